@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Usage: scripts/test.sh [BUILD_DIR] [SANITIZERS]
+#   scripts/test.sh                          plain build in build/
+#   scripts/test.sh build-asan address,undefined
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+build=${1:-build}
+sanitize=${2:-}
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DTSL_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -1,0 +1,5 @@
+add_library(tsl_platform_base STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/hresult.cpp
+)
+target_include_directories(tsl_platform_base PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tsl_platform_base PUBLIC Threads::Threads)
