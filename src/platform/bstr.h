@@ -3,6 +3,7 @@
 // conversions below are "the system's ANSI code page".
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,3 +36,59 @@ class BSTR {
 // becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// _bstr_t: the text wrapper of the COM boundary. It holds a BSTR (null kept as null) and
+// converts to and from UTF-8. Unlike the platform's, the pointer conversions never yield a null
+// pointer: a null _bstr_t reads as the empty text, so it can be handed to any string API safely;
+// use operator! or GetBSTR().IsNull() to tell null from empty.
+class _bstr_t {
+ public:
+  _bstr_t() noexcept = default;
+  _bstr_t(std::nullptr_t) noexcept {}
+  _bstr_t(const char* text);  // UTF-8; a null pointer gives the null text
+  _bstr_t(const std::string& text) : bstr_(Utf8ToUtf16(text)) {}
+  _bstr_t(const char16_t* text) : bstr_(text) {}
+  _bstr_t(const BSTR& text) : bstr_(text) {}
+  _bstr_t(BSTR&& text) noexcept : bstr_(std::move(text)) {}
+  _bstr_t(std::u16string text) noexcept : bstr_(std::move(text)) {}
+
+  _bstr_t(const _bstr_t& other) : bstr_(other.bstr_) {}
+  _bstr_t(_bstr_t&& other) noexcept : bstr_(std::move(other.bstr_)) {}
+  _bstr_t& operator=(const _bstr_t& other);
+  _bstr_t& operator=(_bstr_t&& other) noexcept;
+
+  operator const char16_t*() const noexcept { return bstr_.c_str(); }
+  // UTF-8 copy, cached in the object: valid until the object changes or is destroyed. Filling
+  // the cache writes to the object, so one object is not for concurrent readers.
+  operator const char*() const;
+  operator BSTR() const { return bstr_; }
+  const BSTR& GetBSTR() const noexcept { return bstr_; }
+  // For out parameters: empties the text and lets the callee fill it.
+  BSTR* GetAddress() noexcept;
+  BSTR copy() const { return bstr_; }
+
+  std::size_t length() const noexcept { return bstr_.Length(); }
+  bool operator!() const noexcept { return bstr_.IsNull(); }
+
+  _bstr_t& operator+=(const _bstr_t& other);
+  friend _bstr_t operator+(const _bstr_t& a, const _bstr_t& b) {
+    _bstr_t r(a);
+    r += b;
+    return r;
+  }
+
+  // Comparison is by UTF-16 units; null and empty compare equal.
+  friend bool operator==(const _bstr_t& a, const _bstr_t& b) noexcept { return a.bstr_.str() == b.bstr_.str(); }
+  friend std::strong_ordering operator<=>(const _bstr_t& a, const _bstr_t& b) noexcept {
+    return a.bstr_.str() <=> b.bstr_.str();
+  }
+  // Explicit overloads keep comparisons with raw texts from being ambiguous with pointer compares.
+  friend bool operator==(const _bstr_t& a, const char16_t* b) { return a == _bstr_t(b); }
+  friend bool operator==(const _bstr_t& a, const char* b) { return a == _bstr_t(b); }
+  friend bool operator==(const _bstr_t& a, const BSTR& b) noexcept { return a.bstr_ == b; }
+
+ private:
+  BSTR bstr_;
+  mutable std::string narrow_;
+  mutable bool narrowValid_ = false;
+};

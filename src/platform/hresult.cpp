@@ -7,6 +7,7 @@ DWORD Win32FromErrno(int err) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -36,3 +37,10 @@ DWORD Win32FromErrno(int err) {
 }
 
 DWORD LastWin32Error() { return Win32FromErrno(errno); }
+
+namespace {
+thread_local DWORD lastError = ERROR_SUCCESS;
+}  // namespace
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) { lastError = code; }

@@ -75,9 +75,17 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 // Deletes a key with its whole subtree; with a null subKey, deletes the subtree and values of `key`.
 LONG RegDeleteTreeA(HKEY key, LPCSTR subKey);
 
-// Enumerates the subkeys of a key by index; ERROR_NO_MORE_ITEMS past the last one.
+// Enumerates the subkeys of a key by index, in name order; ERROR_NO_MORE_ITEMS past the last one.
+// *nameSize is the buffer's size in chars; on success it receives the name's length without
+// the NUL, on ERROR_MORE_DATA the buffer size needed (with the NUL). Keys have no class (an
+// empty one is returned) and lastWriteTime is not kept (left untouched).
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR keyClass,
                    LPDWORD classSize, void* lastWriteTime);
+
+// Enumerates the values of a key by index, in name order (the default value first); name and
+// data as in RegEnumKeyExA and RegQueryValueExA. ERROR_NO_MORE_ITEMS past the last one.
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize);
 
 // Makes every change of the key durable (writes are already durable when they return).
 LONG RegFlushKey(HKEY key);
@@ -90,9 +98,14 @@ namespace tsl::registry {
 // Path of the registry file in use (TSL_REGISTRY, else the per-user default).
 std::string RegistryPath();
 
+// The message of the last failed load of the registry file ("<file>, line <n>: <what>" for a
+// malformed one, while reads and writes answer ERROR_BADDB); empty once the file loads.
+std::string LastLoadError();
+
 // Adds every key and value of a ".reg" text file to the registry (keys written as
-// "[-HKEY_...\Key]" are deleted). A malformed file is refused whole, with a Win32 code and a
-// message that names the file and the line; nothing is changed then.
+// "[-HKEY_...\Key]" are deleted) in one write. A malformed file is refused whole with
+// ERROR_INVALID_DATA and a message that names the file and the line; nothing is changed then.
+// errorMessage (may be null) receives the reason of any failure, and is cleared on success.
 LONG ImportRegFile(const std::string& path, std::string* errorMessage);
 
 // Writes the subtree of a key ("HKEY_LOCAL_MACHINE\\Software\\...", or a root alone) as a
