@@ -1,0 +1,65 @@
+#include "qclsim/ImageNode.h"
+
+#include <algorithm>
+
+namespace tsl::qclsim {
+
+CImageError::CImageError(std::string field, const std::string& problem)
+    : std::runtime_error(field.empty() ? problem : "\"" + field + "\": " + problem),
+      field_(std::move(field)),
+      problem_(problem) {}
+
+std::string CImageNode::PathOf(std::string_view key) const {
+  return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+}
+
+void CImageNode::Fail(std::string_view key, const std::string& problem) const { throw CImageError(PathOf(key), problem); }
+
+void CImageNode::FailHere(const std::string& problem) const { throw CImageError(path_, problem); }
+
+void CImageNode::ExpectObject(std::initializer_list<std::string_view> keys) const {
+  if (!value_.is_object()) FailHere("expected an object");
+  for (const auto& [key, member] : value_.items()) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) Fail(key, "unknown field");
+  }
+}
+
+CImageNode CImageNode::Child(std::string_view key) const {
+  if (!value_.contains(key)) Fail(key, "missing");
+  return CImageNode(value_.at(std::string(key)), PathOf(key));
+}
+
+CImageNode CImageNode::Item(std::size_t index) const {
+  return CImageNode(value_.at(index), path_ + "[" + std::to_string(index) + "]");
+}
+
+std::string CImageNode::String(std::string_view key) const {
+  const CImageNode child = Child(key);
+  if (!child.value_.is_string()) child.FailHere("expected a string");
+  return child.value_.get<std::string>();
+}
+
+long CImageNode::Integer(std::string_view key, long min, long max) const {
+  const CImageNode child = Child(key);
+  if (!child.value_.is_number_integer()) child.FailHere("expected an integer");
+  const auto v = child.value_.get<long long>();
+  if (v < min || v > max) {
+    child.FailHere("expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
+                   std::to_string(v));
+  }
+  return static_cast<long>(v);
+}
+
+std::optional<long> CImageNode::OptionalInteger(std::string_view key, long min, long max) const {
+  if (!Has(key)) return std::nullopt;
+  return Integer(key, min, max);
+}
+
+std::optional<bool> CImageNode::OptionalBool(std::string_view key) const {
+  if (!Has(key)) return std::nullopt;
+  const CImageNode child = Child(key);
+  if (!child.value_.is_boolean()) child.FailHere("expected true or false");
+  return child.value_.get<bool>();
+}
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,202 @@
+#include "qclsim/PhoneModel.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "qclsim/QclSimControl.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+std::string ImageMessage(const std::string& path, const std::string& problem) {
+  return "phone image " + path + ": " + problem;
+}
+
+HRESULT FileError(int err) { return HRESULT_FROM_WIN32(Win32FromErrno(err)); }
+
+Json ReadImage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot open: ") + std::strerror(err)));
+  }
+  try {
+    return Json::parse(in);
+  } catch (const Json::exception& e) {
+    throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(path, std::string("not valid JSON: ") + e.what()));
+  }
+}
+
+// The new image goes to a temporary file beside the old one and then replaces it by a
+// rename, so a reader (or a crash at any moment) sees the old image or the new, never a mix.
+void WriteImageAtomically(const std::string& path, const std::string& text) {
+  const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto fail = [&](int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+  };
+  if (fd < 0) fail(errno);
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+  }
+}
+
+}  // namespace
+
+CPhoneModel& CPhoneModel::Instance() {
+  static CPhoneModel model;
+  return model;
+}
+
+CPhoneModel::CPhoneModel() {
+  if (const char* path = std::getenv(kQclSimImageVariable)) imagePath_ = path;
+}
+
+CPhoneModel::~CPhoneModel() {
+  std::lock_guard lock(mutex_);
+  SaveQuietly();
+}
+
+void CPhoneModel::CountCall(std::string_view operation) { ++callCounts_[std::string(operation)]; }
+
+LONG CPhoneModel::CallCount(const std::string& operation) const {
+  const auto it = callCounts_.find(operation);
+  return it == callCounts_.end() ? 0 : it->second;
+}
+
+LONG CPhoneModel::DelayOf(std::string_view operation) const {
+  const LONG control = controlFaults_.DelayOf(operation);
+  return control > 0 ? control : imageFaults_.DelayOf(operation);
+}
+
+std::optional<Fault> CPhoneModel::TakeFault(std::string_view operation) {
+  if (auto fault = controlFaults_.TakeFault(operation)) return fault;
+  return imageFaults_.TakeFault(operation);
+}
+
+void CPhoneModel::ClearFaults() {
+  controlFaults_.Clear();
+  imageFaults_.Clear();
+}
+
+void CPhoneModel::SetImagePath(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  imagePath_ = path;
+}
+
+std::string CPhoneModel::ImagePath() {
+  std::lock_guard lock(mutex_);
+  return imagePath_;
+}
+
+bool CPhoneModel::Attach() {
+  std::lock_guard lock(mutex_);
+  if (state_) {
+    notifier_.PostAttached(state_->Get<CIdentitySection>().productCode);
+    return false;
+  }
+  if (imagePath_.empty()) {
+    throw CSimError(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no phone image is configured (set " +
+                                                                  std::string(kQclSimImageVariable) + ")");
+  }
+  const Json image = ReadImage(imagePath_);
+  PhoneState state;
+  try {
+    state.Load(image);
+  } catch (const CImageError& e) {
+    throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(imagePath_, e.what()));
+  }
+  imageFaults_.Clear();
+  state.Get<CFaultsSection>().ApplyTo(imageFaults_);
+  state_ = std::move(state);
+  changed_ = false;
+  notifier_.PostAttached(state_->Get<CIdentitySection>().productCode);
+  return true;
+}
+
+bool CPhoneModel::Remove() {
+  std::lock_guard lock(mutex_);
+  if (!state_) return false;
+  SaveLocked();
+  state_.reset();
+  imageFaults_.Clear();
+  notifier_.PostRemoved();
+  return true;
+}
+
+void CPhoneModel::Flush() {
+  std::lock_guard lock(mutex_);
+  SaveLocked();
+}
+
+void CPhoneModel::SaveLocked() {
+  if (!changed_ || !state_) return;
+  WriteImageAtomically(imagePath_, state_->Save().dump(2) + "\n");
+  changed_ = false;
+}
+
+void CPhoneModel::SaveQuietly() {
+  try {
+    SaveLocked();
+  } catch (const CSimError& e) {
+    std::fprintf(stderr, "qclsim: %s\n", e.what());
+  }
+}
+
+void CPhoneModel::StartNotifications(INotifyTarget* target) {
+  notifier_.AddTarget(target);
+  std::lock_guard lock(mutex_);
+  if (state_) {
+    notifier_.PostAttached(state_->Get<CIdentitySection>().productCode, target);
+  } else if (!imagePath_.empty()) {
+    Attach();
+  }
+}
+
+void CPhoneModel::StopNotifications(INotifyTarget* target) {
+  {
+    std::lock_guard lock(mutex_);
+    SaveQuietly();
+  }
+  notifier_.RemoveTarget(target);
+}
+
+void CPhoneModel::ObjectCreated(std::thread::id creator) {
+  std::lock_guard lock(mutex_);
+  ++liveObjects_[creator];
+}
+
+void CPhoneModel::ObjectDestroyed(std::thread::id creator) {
+  std::lock_guard lock(mutex_);
+  const auto it = liveObjects_.find(creator);
+  if (it == liveObjects_.end() || --it->second > 0) return;
+  liveObjects_.erase(it);
+  SaveQuietly();
+}
+
+}  // namespace tsl::qclsim

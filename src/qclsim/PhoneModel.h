@@ -1,0 +1,125 @@
+// The one simulated phone of the process: the image it was loaded from, the sections that
+// hold its state, the faults, and the notification thread. Everything is guarded by one
+// (recursive) lock; CCall holds it for a service call.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/hresult.h"
+#include "qclsim/FaultTable.h"
+#include "qclsim/ImageNode.h"
+#include "qclsim/Notifier.h"
+#include "qclsim/PhoneSections.h"
+
+namespace tsl::qclsim {
+
+// The stores of the phone; each is one top-level section of the image.
+template <class... Sections>
+class CSectionList {
+ public:
+  template <class S>
+  S& Get() { return std::get<S>(sections_); }
+  template <class S>
+  const S& Get() const { return std::get<S>(sections_); }
+
+  // Reads a whole image; "version" and the sections' names are its only keys.
+  void Load(const Json& image) {
+    const CImageNode root(image, "");
+    if (!image.is_object()) root.FailHere("expected an object");
+    for (const auto& [key, value] : image.items()) {
+      if (key != "version" && ((key != Sections::kName) && ...)) root.Fail(key, "unknown field");
+    }
+    if (root.Integer("version", 0, 0x7FFFFFFF) != 1) root.Fail("version", "this simulator reads version 1 only");
+    (LoadSection(root, Get<Sections>()), ...);
+  }
+  Json Save() const {
+    Json image = {{"version", 1}};
+    (Get<Sections>().SaveTo(image), ...);
+    return image;
+  }
+
+ private:
+  template <class S>
+  static void LoadSection(const CImageNode& root, S& section) {
+    if (root.Has(S::kName)) {
+      section.Load(root.Child(S::kName));
+    } else if (S::kRequired) {
+      root.Fail(S::kName, "missing");
+    }
+  }
+
+  std::tuple<Sections...> sections_;
+};
+
+using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CFaultsSection>;
+
+// A failure of the simulator itself (an image that cannot be read or written), with the
+// HRESULT and the message the control interface reports.
+class CSimError : public std::runtime_error {
+ public:
+  CSimError(HRESULT hr, const std::string& message) : std::runtime_error(message), hr_(hr) {}
+  HRESULT Result() const noexcept { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+class CPhoneModel {
+ public:
+  static CPhoneModel& Instance();
+  ~CPhoneModel();  // saves what changed
+
+  std::recursive_mutex& Mutex() { return mutex_; }
+  CNotifier& Notifier() { return notifier_; }
+
+  // Under the lock.
+  bool Attached() const { return state_.has_value(); }
+  PhoneState& State() { return *state_; }
+  void MarkChanged() { changed_ = true; }
+  void CountCall(std::string_view operation);
+  LONG CallCount(const std::string& operation) const;
+  LONG DelayOf(std::string_view operation) const;
+  std::optional<Fault> TakeFault(std::string_view operation);
+  CFaultTable& ControlFaults() { return controlFaults_; }
+  void ClearFaults();
+
+  // Control; each takes the lock itself. Failures throw CSimError.
+  void SetImagePath(const std::string& path);
+  std::string ImagePath();
+  bool Attach();  // false when a phone was attached already
+  bool Remove();  // false when none was
+  void Flush();
+
+  // A terminal manager starts: the configured phone attaches (or, attached already, is
+  // announced to this manager alone).
+  void StartNotifications(INotifyTarget* target);
+  void StopNotifications(INotifyTarget* target);
+
+  // Every simulator object counts itself for the thread that created it; when a thread's
+  // last object goes, the work it did is over and what changed is saved.
+  void ObjectCreated(std::thread::id creator);
+  void ObjectDestroyed(std::thread::id creator);
+
+ private:
+  CPhoneModel();
+  void SaveLocked();
+  void SaveQuietly();  // for the moments nobody can be told: the failure goes to stderr
+
+  std::recursive_mutex mutex_;
+  std::string imagePath_;
+  std::optional<PhoneState> state_;
+  bool changed_ = false;
+  CFaultTable imageFaults_;
+  CFaultTable controlFaults_;
+  std::unordered_map<std::string, LONG> callCounts_;
+  std::unordered_map<std::thread::id, long> liveObjects_;
+  CNotifier notifier_;  // last member: its thread ends first
+};
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,195 @@
+#include "qclsim/PhoneSections.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "platform/oledate.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+// Product codes of the first-generation models, which answer only through the legacy
+// interfaces; an image may say otherwise with "identity.legacy".
+constexpr std::array<std::string_view, 14> kLegacyProductCodes = {
+    "NHE-1", "NHE-2", "NHE-3", "NSE-5", "NSE-6", "NSM-7", "NSM-8",
+    "NPL-1", "NPL-2", "NHM-5", "NHM-6", "NHM-9", "NHX-8", "NHX-9"};
+
+bool IsLegacyProductCode(std::string_view code) {
+  return std::find(kLegacyProductCodes.begin(), kLegacyProductCodes.end(), code) != kLegacyProductCodes.end();
+}
+
+constexpr std::array<long, 5> kNetworkTypes = {0, 1, 2, 5, 6};
+
+}  // namespace
+
+DATE HostNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double localSeconds = static_cast<double>(seconds) + static_cast<double>(local.tm_gmtoff);
+  return localSeconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569 of the OLE calendar
+}
+
+std::string FormatImageTime(DATE value) {
+  SYSTEMTIME st;
+  if (!VariantTimeToSystemTime(value, &st)) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
+                st.wMinute, st.wSecond);
+  return text;
+}
+
+std::optional<DATE> ParseImageTime(const std::string& text) {
+  unsigned y, mo, d, h, mi, s;
+  char tail;
+  if (text.size() != 19 ||
+      std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)), std::chrono::month(mo),
+                                        std::chrono::day(d)};
+  if (y < 100 || !ymd.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(y);
+  st.wMonth = static_cast<WORD>(mo);
+  st.wDay = static_cast<WORD>(d);
+  st.wHour = static_cast<WORD>(h);
+  st.wMinute = static_cast<WORD>(mi);
+  st.wSecond = static_cast<WORD>(s);
+  DATE value = 0;
+  if (!SystemTimeToVariantTime(&st, &value)) return std::nullopt;
+  return value;
+}
+
+void CIdentitySection::Load(const CImageNode& node) {
+  node.ExpectObject({"productCode", "imei", "phoneId", "legacy"});
+  productCode = node.String("productCode");
+  imei = node.String("imei");
+  if (!std::all_of(imei.begin(), imei.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+      (!imei.empty() && imei.size() != 15)) {
+    node.Child("imei").FailHere("expected 15 digits");
+  }
+  phoneId = node.String("phoneId");
+  const std::optional<bool> stated = node.OptionalBool("legacy");
+  legacyWritten_ = stated.has_value();
+  legacy = stated.value_or(IsLegacyProductCode(productCode));
+}
+
+void CIdentitySection::SaveTo(Json& image) const {
+  Json& out = image[kName];
+  out["productCode"] = productCode;
+  out["imei"] = imei;
+  out["phoneId"] = phoneId;
+  if (legacyWritten_) out["legacy"] = legacy;
+}
+
+void CConnectionSection::Load(const CImageNode& node) {
+  node.ExpectObject({"networkType", "mediaType", "port"});
+  networkType = node.Integer("networkType", 0, 6);
+  if (std::find(kNetworkTypes.begin(), kNetworkTypes.end(), networkType) == kNetworkTypes.end()) {
+    node.Child("networkType").FailHere("expected 0, 1, 2, 5 or 6, not " + std::to_string(networkType));
+  }
+  mediaType = node.Integer("mediaType", 0, 5);
+  port = node.OptionalInteger("port", 0, 0x7FFFFFFF).value_or(1);
+}
+
+void CConnectionSection::SaveTo(Json& image) const {
+  image[kName] = {{"networkType", networkType}, {"mediaType", mediaType}, {"port", port}};
+}
+
+void CClockSection::Load(const CImageNode& node) {
+  if (!node.Value().is_string()) node.FailHere("expected a string");
+  const std::optional<DATE> value = ParseImageTime(node.Value().get<std::string>());
+  if (!value) node.FailHere("expected a time as YYYY-MM-DDTHH:MM:SS");
+  Set(*value);
+}
+
+void CClockSection::SaveTo(Json& image) const {
+  if (present_) image[kName] = FormatImageTime(Now());
+}
+
+DATE CClockSection::Now() const { return HostNow() + offsetDays_; }
+
+void CClockSection::Set(DATE value) {
+  present_ = true;
+  offsetDays_ = value - HostNow();
+}
+
+void CPhonebookSection::Load(const CImageNode& node) {
+  node.ExpectObject({"phone", "sim"});
+  present_ = true;
+  auto memory = [&](const char* key, Memory& out) {
+    if (!node.Has(key)) return;
+    const CImageNode m = node.Child(key);
+    m.ExpectObject({"capacity"});
+    out.capacity = m.Integer("capacity", 0, 0x7FFFFFFF);
+  };
+  memory("phone", phone);
+  memory("sim", sim);
+}
+
+void CPhonebookSection::SaveTo(Json& image) const {
+  if (present_) image[kName] = {{"phone", {{"capacity", phone.capacity}}}, {"sim", {{"capacity", sim.capacity}}}};
+}
+
+void CFaultsSection::Load(const CImageNode& node) {
+  if (!node.Value().is_array()) node.FailHere("expected an array");
+  raw_ = node.Value();
+  for (std::size_t i = 0; i < node.Value().size(); ++i) {
+    const CImageNode item = node.Item(i);
+    item.ExpectObject({"operation", "hresult", "adapterError", "times", "delayMs"});
+    Entry entry;
+    entry.operation = item.String("operation");
+    if (entry.operation.empty()) item.Child("operation").FailHere("expected an operation name");
+    entry.delayMs = item.OptionalInteger("delayMs", 0, 600000).value_or(0);
+    const bool fails = item.Has("hresult") || item.Has("adapterError") || item.Has("times");
+    if (fails) {
+      Fault fault;
+      if (item.Has("hresult")) {
+        const CImageNode hr = item.Child("hresult");
+        unsigned long bits = 0;
+        char* end = nullptr;
+        const std::string text = hr.Value().is_string() ? hr.Value().get<std::string>() : std::string();
+        if (text.size() > 2 && text.rfind("0x", 0) == 0) bits = std::strtoul(text.c_str() + 2, &end, 16);
+        if (end == nullptr || *end != '\0' || bits < 0x80000000ul || bits > 0xFFFFFFFFul) {
+          hr.FailHere("expected a failure code as a string \"0x8XXXXXXX\"");
+        }
+        fault.hr = MakeHResult(static_cast<std::uint32_t>(bits));
+      }
+      fault.adapterError = item.OptionalInteger("adapterError", 0, 0x7FFFFFFF).value_or(0);
+      if (item.Has("times")) {
+        const CImageNode times = item.Child("times");
+        if (times.Value().is_string()) {
+          if (times.Value().get<std::string>() != "always") times.FailHere("expected a count or \"always\"");
+        } else {
+          fault.remaining = item.Integer("times", 1, 0x7FFFFFFF);
+        }
+      }
+      entry.fault = fault;
+    } else if (entry.delayMs == 0) {
+      item.FailHere("expected a failure (hresult, adapterError, times) or a delay (delayMs)");
+    }
+    entries_.push_back(std::move(entry));
+  }
+}
+
+void CFaultsSection::SaveTo(Json& image) const {
+  if (!raw_.is_null()) image[kName] = raw_;
+}
+
+void CFaultsSection::ApplyTo(CFaultTable& table) const {
+  for (const Entry& entry : entries_) {
+    if (entry.fault) table.SetFault(entry.operation, *entry.fault);
+    if (entry.delayMs > 0) table.SetDelay(entry.operation, entry.delayMs);
+  }
+}
+
+}  // namespace tsl::qclsim

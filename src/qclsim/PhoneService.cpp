@@ -1,0 +1,36 @@
+#include "qclsim/PhoneService.h"
+
+#include "platform/oledate.h"
+
+namespace tsl::qclsim {
+
+HRESULT CPhoneService::GetMediaType(LONG* mediaType, LONG* port) {
+  CCall call = Enter("PhoneService.GetMediaType");
+  if (call.Failed()) return call.Result();
+  if (mediaType == nullptr || port == nullptr) return E_POINTER;
+  const CConnectionSection& connection = call.Phone().Get<CConnectionSection>();
+  *mediaType = connection.mediaType;
+  *port = connection.port;
+  return S_OK;
+}
+
+HRESULT CPhoneService::GetDateTime(DATE* value) {
+  CCall call = Enter("LegacyPhone.GetDateTime", Needs::LegacyModel);
+  if (call.Failed()) return call.Result();
+  if (value == nullptr) return E_POINTER;
+  *value = call.Phone().Get<CClockSection>().Now();
+  return S_OK;
+}
+
+HRESULT CPhoneService::SetDateTime(DATE value) {
+  CCall call = Enter("LegacyPhone.SetDateTime", Needs::LegacyModel);
+  if (call.Failed()) return call.Result();
+  if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  call.Phone().Get<CClockSection>().Set(value);
+  call.Changed();
+  return S_OK;
+}
+
+HRESULT CPhoneService::GetAdapterError(LONG* error) { return AdapterError("PhoneService.GetAdapterError", error); }
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,252 @@
+#include "qclsim/TerminalManager.h"
+
+#include <cstdio>
+
+#include "platform/errorinfo.h"
+#include "platform/oledate.h"
+#include "qclsim/Terminal.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+// A control failure: the HRESULT, with the message as the thread's error object.
+HRESULT Report(const CSimError& error) {
+  tsl::com::ComPtr<ICreateErrorInfo> info;
+  if (SUCCEEDED(CreateErrorInfo(&info))) {
+    info->SetSource(u"QuendaCL.TerminalManager");
+    info->SetDescription(Utf8ToUtf16(error.what()).c_str());
+    SetErrorInfo(0, info.As<IErrorInfo>().Get());
+  }
+  return error.Result();
+}
+
+template <class Action>
+HRESULT Control(Action action) {
+  try {
+    return action();
+  } catch (const CSimError& e) {
+    return Report(e);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace
+
+CTerminalManager::CTerminalManager() = default;
+
+CTerminalManager::~CTerminalManager() { Stop(); }
+
+HRESULT CTerminalManager::StartNotifications() {
+  CCall call = Enter("TerminalManager.StartNotifications", Needs::Nothing);
+  if (call.Failed()) return call.Result();
+  if (started_) return S_FALSE;
+  started_ = true;
+  try {
+    call.Model().StartNotifications(this);
+  } catch (const CSimError& e) {
+    // The engine does not look at this result, so the reason no phone came is told here too.
+    std::fprintf(stderr, "qclsim: %s\n", e.what());
+    return Report(e);
+  }
+  return S_OK;
+}
+
+HRESULT CTerminalManager::StopNotifications() {
+  {
+    CCall call = Enter("TerminalManager.StopNotifications", Needs::Nothing);
+    if (call.Failed()) return call.Result();
+    if (!started_) return S_FALSE;
+  }
+  Stop();
+  return S_OK;
+}
+
+// Without the model lock: waiting for a delivery under way must let that delivery call the phone.
+void CTerminalManager::Stop() {
+  CPhoneModel& model = CPhoneModel::Instance();
+  {
+    std::lock_guard lock(model.Mutex());
+    if (!started_) return;
+    started_ = false;
+  }
+  model.StopNotifications(this);
+}
+
+HRESULT CTerminalManager::GetCurrentTerminal(IQclTerminal** terminal) {
+  CCall call = Enter("TerminalManager.GetCurrentTerminal");
+  if (terminal == nullptr) return E_POINTER;
+  *terminal = nullptr;
+  if (call.Failed()) return call.Result();
+  *terminal = tsl::com::MakeObject<CTerminal>().Detach();
+  return S_OK;
+}
+
+HRESULT CTerminalManager::GetDateTime(DATE* value) {
+  CCall call = Enter("TerminalManager.GetDateTime", Needs::CurrentModel);
+  if (call.Failed()) return call.Result();
+  if (value == nullptr) return E_POINTER;
+  *value = call.Phone().Get<CClockSection>().Now();
+  return S_OK;
+}
+
+HRESULT CTerminalManager::SetDateTime(DATE value) {
+  CCall call = Enter("TerminalManager.SetDateTime", Needs::CurrentModel);
+  if (call.Failed()) return call.Result();
+  if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  call.Phone().Get<CClockSection>().Set(value);
+  call.Changed();
+  return S_OK;
+}
+
+HRESULT CTerminalManager::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points != nullptr) *points = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT CTerminalManager::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+  if (point == nullptr) return E_POINTER;
+  *point = nullptr;
+  if (iid != IID_IQclTerminalEvents) return CONNECT_E_NOCONNECTION;
+  point_.AddRef();
+  *point = &point_;
+  return S_OK;
+}
+
+std::vector<tsl::com::ComPtr<IQclTerminalEvents>> CTerminalManager::Sinks() {
+  std::lock_guard lock(sinksMutex_);
+  std::vector<tsl::com::ComPtr<IQclTerminalEvents>> sinks;
+  sinks.reserve(sinks_.size());
+  for (const auto& [cookie, sink] : sinks_) sinks.push_back(sink);
+  return sinks;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  *out = static_cast<IConnectionPoint*>(this);
+  return S_OK;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::GetConnectionInterface(IID* iid) {
+  if (iid == nullptr) return E_POINTER;
+  *iid = IID_IQclTerminalEvents;
+  return S_OK;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+  if (container == nullptr) return E_POINTER;
+  owner_.AddRef();
+  *container = &owner_;
+  return S_OK;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
+  if (sink == nullptr || cookie == nullptr) return E_POINTER;
+  *cookie = 0;
+  const auto events = tsl::com::ComPtr<IUnknown>(sink).As<IQclTerminalEvents>();
+  if (!events) return CONNECT_E_CANNOTCONNECT;
+  std::lock_guard lock(owner_.sinksMutex_);
+  *cookie = owner_.nextCookie_++;
+  owner_.sinks_.emplace(*cookie, events);
+  return S_OK;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::Unadvise(DWORD cookie) {
+  tsl::com::ComPtr<IQclTerminalEvents> sink;  // released after the lock
+  std::lock_guard lock(owner_.sinksMutex_);
+  const auto it = owner_.sinks_.find(cookie);
+  if (it == owner_.sinks_.end()) return CONNECT_E_NOCONNECTION;
+  sink = std::move(it->second);
+  owner_.sinks_.erase(it);
+  return S_OK;
+}
+
+HRESULT CTerminalManager::CConnectionPoint::EnumConnections(IEnumConnections** connections) {
+  if (connections != nullptr) *connections = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT CTerminalManager::SetImagePath(const BSTR& path) {
+  return Control([&] {
+    CPhoneModel::Instance().SetImagePath(Utf16ToUtf8(path.str()));
+    return S_OK;
+  });
+}
+
+HRESULT CTerminalManager::GetImagePath(BSTR* path) {
+  if (path == nullptr) return E_POINTER;
+  return Control([&] {
+    *path = BSTR(Utf8ToUtf16(CPhoneModel::Instance().ImagePath()));
+    return S_OK;
+  });
+}
+
+HRESULT CTerminalManager::Attach() {
+  return Control([] { return CPhoneModel::Instance().Attach() ? S_OK : S_FALSE; });
+}
+
+HRESULT CTerminalManager::Remove() {
+  return Control([] { return CPhoneModel::Instance().Remove() ? S_OK : S_FALSE; });
+}
+
+HRESULT CTerminalManager::SwitchImage(const BSTR& path) {
+  return Control([&] {
+    CPhoneModel& model = CPhoneModel::Instance();
+    std::lock_guard lock(model.Mutex());
+    model.Remove();
+    model.SetImagePath(Utf16ToUtf8(path.str()));
+    model.Attach();
+    return S_OK;
+  });
+}
+
+HRESULT CTerminalManager::Flush() {
+  return Control([] {
+    CPhoneModel::Instance().Flush();
+    return S_OK;
+  });
+}
+
+HRESULT CTerminalManager::WaitForNotifications() {
+  CPhoneModel::Instance().Notifier().WaitIdle();
+  return S_OK;
+}
+
+HRESULT CTerminalManager::SetFault(const BSTR& operation, LONG count, HRESULT hr, LONG adapterError) {
+  if (operation.Empty() || count < QCLSIM_ALWAYS || (count != 0 && SUCCEEDED(hr))) return E_INVALIDARG;
+  CPhoneModel& model = CPhoneModel::Instance();
+  std::lock_guard lock(model.Mutex());
+  model.ControlFaults().SetFault(Utf16ToUtf8(operation.str()), Fault{hr, adapterError, count});
+  return S_OK;
+}
+
+HRESULT CTerminalManager::SetDelay(const BSTR& operation, LONG milliseconds) {
+  if (operation.Empty() || milliseconds < 0) return E_INVALIDARG;
+  CPhoneModel& model = CPhoneModel::Instance();
+  std::lock_guard lock(model.Mutex());
+  model.ControlFaults().SetDelay(Utf16ToUtf8(operation.str()), milliseconds);
+  return S_OK;
+}
+
+HRESULT CTerminalManager::ClearFaults() {
+  CPhoneModel& model = CPhoneModel::Instance();
+  std::lock_guard lock(model.Mutex());
+  model.ClearFaults();
+  return S_OK;
+}
+
+HRESULT CTerminalManager::GetCallCount(const BSTR& operation, LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  CPhoneModel& model = CPhoneModel::Instance();
+  std::lock_guard lock(model.Mutex());
+  *count = model.CallCount(Utf16ToUtf8(operation.str()));
+  return S_OK;
+}
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,63 @@
+#include "Children.h"
+
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SimFixture.h"
+
+extern char** environ;
+
+namespace qclsim_test {
+
+int RunChild(const std::string& role, const std::string& image) {
+  ComPtr<IQclTerminalManager> manager;
+  if (FAILED(CoCreateInstance(CLSID_QclTerminalManager, nullptr, CLSCTX_ALL, IID_IQclTerminalManager,
+                              reinterpret_cast<void**>(&manager)))) {
+    return 2;
+  }
+  auto control = manager.As<IQclSimControl>();
+  if (control->SetImagePath(BSTR(Utf8ToUtf16(image))) != S_OK || control->Attach() != S_OK) return 3;
+  if (role == kChildReadClock) {
+    DATE now = 0;
+    if (manager->GetDateTime(&now) != S_OK) return 4;
+    std::printf("%.9f\n", now);
+    return 0;
+  }
+  for (int i = 0;; ++i) {
+    manager->SetDateTime(MakeDate(2001, 1 + i % 12, 1 + i % 28, 0, 0, 0));
+    if (control->Flush() != S_OK) return 5;
+  }
+}
+
+pid_t StartChild(const std::string& role, const std::string& image, std::string* output) {
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output != nullptr) {
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
+  std::string self = "/proc/self/exe";
+  std::string roleArg = role;
+  std::string imageArg = image;
+  char* argv[] = {self.data(), roleArg.data(), imageArg.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  if (output != nullptr) {
+    close(pipeFds[1]);
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output->append("(child failed)");
+  }
+  return pid;
+}
+
+}  // namespace qclsim_test

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "Children.h"
+#include "SimFixture.h"
+
+int main(int argc, char** argv) {
+  if (argc == 3 && (std::strcmp(argv[1], qclsim_test::kChildReadClock) == 0 ||
+                    std::strcmp(argv[1], qclsim_test::kChildSaveLoop) == 0)) {
+    return qclsim_test::RunChild(argv[1], argv[2]);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  qclsim_test::SetUpEnvironment();
+  const int result = ::testing::Test::HasFatalFailure() ? 1 : RUN_ALL_TESTS();
+  std::filesystem::remove_all(qclsim_test::TempDir());
+  return result;
+}

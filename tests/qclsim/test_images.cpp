@@ -1,0 +1,91 @@
+// Phone images: what is refused, with which message, and that a refused image attaches nothing.
+#include <fstream>
+
+#include "SimFixture.h"
+
+namespace qclsim_test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct BadImage {
+  const char* what;
+  void (*edit)(Json&);
+  const char* message;  // after "phone image <path>: "
+};
+
+const BadImage kBadImages[] = {
+    {"wrong type", [](Json& j) { j["identity"]["imei"] = 356938035643809; }, "\"identity.imei\": expected a string"},
+    {"unknown top-level field", [](Json& j) { j["colour"] = "blue"; }, "\"colour\": unknown field"},
+    {"unknown nested field", [](Json& j) { j["identity"]["nickname"] = "x"; }, "\"identity.nickname\": unknown field"},
+    {"missing section", [](Json& j) { j.erase("identity"); }, "\"identity\": missing"},
+    {"missing field", [](Json& j) { j["connection"].erase("mediaType"); }, "\"connection.mediaType\": missing"},
+    {"missing version", [](Json& j) { j.erase("version"); }, "\"version\": missing"},
+    {"later version", [](Json& j) { j["version"] = 2; }, "\"version\": this simulator reads version 1 only"},
+    {"network type", [](Json& j) { j["connection"]["networkType"] = 3; },
+     "\"connection.networkType\": expected 0, 1, 2, 5 or 6, not 3"},
+    {"media type", [](Json& j) { j["connection"]["mediaType"] = 9; },
+     "\"connection.mediaType\": expected a value from 0 to 5, not 9"},
+    {"short IMEI", [](Json& j) { j["identity"]["imei"] = "12345"; }, "\"identity.imei\": expected 15 digits"},
+    {"impossible date", [](Json& j) { j["clock"] = "2024-02-30T10:00:00"; },
+     "\"clock\": expected a time as YYYY-MM-DDTHH:MM:SS"},
+    {"capacity type", [](Json& j) { j["phonebook"]["sim"]["capacity"] = "250"; },
+     "\"phonebook.sim.capacity\": expected an integer"},
+    {"legacy flag type", [](Json& j) { j["identity"]["legacy"] = "yes"; }, "\"identity.legacy\": expected true or false"},
+    {"fault code", [](Json& j) { j["faults"] = Json::array({{{"operation", "*"}, {"hresult", "0x00000001"}}}); },
+     "\"faults[0].hresult\": expected a failure code as a string \"0x8XXXXXXX\""},
+    {"fault count", [](Json& j) { j["faults"] = Json::array({{{"operation", "*"}, {"times", 0}}}); },
+     "\"faults[0].times\": expected a value from 1 to 2147483647, not 0"},
+    {"fault without effect", [](Json& j) { j["faults"] = Json::array({{{"operation", "*"}}}); },
+     "\"faults[0]\": expected a failure (hresult, adapterError, times) or a delay (delayMs)"},
+    {"faults not a list", [](Json& j) { j["faults"] = Json::object(); }, "\"faults\": expected an array"},
+};
+
+class ImageErrors : public SimTest, public ::testing::WithParamInterface<BadImage> {};
+
+TEST_P(ImageErrors, AreRefusedWithOneMessageNamingTheField) {
+  Json image = DemoImage();
+  GetParam().edit(image);
+  const std::string path = WriteImage("bad.json", image);
+  ASSERT_EQ(control_->SetImagePath(BSTR(Utf8ToUtf16(path))), S_OK);
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  EXPECT_EQ(ErrorDescription(), "phone image " + path + ": " + GetParam().message);
+
+  // Nothing attached: the phone answers as an absent phone.
+  ComPtr<IQclTerminal> terminal;
+  EXPECT_EQ(manager_->GetCurrentTerminal(&terminal), E_FAIL);
+  EXPECT_EQ(control_->Remove(), S_FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageErrors, ::testing::ValuesIn(kBadImages),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST_F(SimTest, ImageThatIsNoJsonOrNoFileIsRefused) {
+  const std::string garbled = (TempDir() / "garbled.json").string();
+  std::ofstream(garbled) << "{ \"version\": 1, ";
+  control_->SetImagePath(BSTR(Utf8ToUtf16(garbled)));
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  EXPECT_EQ(ErrorDescription().rfind("phone image " + garbled + ": not valid JSON: ", 0), 0u);
+
+  const std::string missing = (TempDir() / "missing.json").string();
+  control_->SetImagePath(BSTR(Utf8ToUtf16(missing)));
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(ErrorDescription(), "phone image " + missing + ": cannot open: No such file or directory");
+
+  control_->SetImagePath(BSTR(u""));
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(SimTest, ShippedImagesLoad) {
+  for (const char* name : {"demo.json", "legacy.json"}) {
+    AttachImage(std::string(QCLSIM_PHONES_DIR "/") + name);
+    EXPECT_EQ(control_->Remove(), S_OK);
+  }
+}
+
+}  // namespace
+}  // namespace qclsim_test

@@ -1,0 +1,91 @@
+// What a phone image keeps: a change survives into a new process, it is saved when the work
+// is over and not on every call, and an interrupted save never leaves a torn image.
+#include <csignal>
+#include <future>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+
+#include "Children.h"
+#include "SimFixture.h"
+
+namespace qclsim_test {
+namespace {
+
+TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
+  const std::string path = WriteImage("persist.json", DemoImage());
+  AttachImage(path);
+  const DATE set = MakeDate(2001, 2, 3, 4, 5, 6);
+
+  // A worker sets the clock through services of its own; while it still holds them the
+  // file is as it was, once it has released them the change is in the file.
+  std::promise<void> changed, checked;
+  std::thread worker([&] {
+    auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+    EXPECT_EQ(manager->SetDateTime(set), S_OK);
+    changed.set_value();
+    checked.get_future().wait();
+  });
+  changed.get_future().wait();
+  EXPECT_EQ(ReadJson(path)["clock"], "2024-05-01T12:00:00");
+  checked.set_value();
+  worker.join();
+  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
+
+  std::string output;
+  StartChild(kChildReadClock, path, &output);
+  EXPECT_NEAR(std::strtod(output.c_str(), nullptr), set, 60.0 / 86400) << output;
+  // The rest of the image is written back as it was.
+  nlohmann::ordered_json saved = ReadJson(path), original = DemoImage();
+  saved.erase("clock");
+  original.erase("clock");
+  EXPECT_EQ(saved, original);
+}
+
+TEST_F(SimTest, SavesNeverShowATornImageToReadersOrAfterAKill) {
+  // Faults in the image make it large, so that saves take a while and reads and kills land
+  // inside them.
+  nlohmann::ordered_json image = DemoImage();
+  image["faults"] = nlohmann::ordered_json::array();
+  for (int i = 0; i < 20000; ++i) {
+    image["faults"].push_back({{"operation", "Padding.Operation" + std::to_string(i)}, {"delayMs", 1}});
+  }
+  const std::string path = WriteImage("torn.json", image);
+  auto intact = [&](const nlohmann::ordered_json& saved) {
+    return saved["faults"].size() == 20000u && saved["identity"] == image["identity"];
+  };
+  std::mt19937 random(42);
+  int reads = 0, torn = 0;
+  for (int round = 0; round < 4; ++round) {
+    const pid_t child = StartChild(kChildSaveLoop, path, nullptr);
+    ASSERT_GT(child, 0);
+    // Read while the child saves: from its first save on, for a random while, then kill it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::optional<std::chrono::steady_clock::time_point> killAt;
+    while (killAt ? std::chrono::steady_clock::now() < *killAt : std::chrono::steady_clock::now() < giveUp) {
+      ++reads;
+      try {
+        const nlohmann::ordered_json saved = ReadJson(path);
+        if (!intact(saved)) ++torn;
+        if (!killAt && saved["clock"].get<std::string>().rfind("2001", 0) == 0) {
+          killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(100 + random() % 200);
+        }
+      } catch (const nlohmann::ordered_json::exception&) {
+        ++torn;
+      }
+    }
+    EXPECT_TRUE(killAt) << "the child never saved";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    nlohmann::ordered_json saved;
+    ASSERT_NO_THROW(saved = ReadJson(path)) << "round " << round;
+    EXPECT_TRUE(intact(saved)) << "round " << round;
+    AttachImage(path);
+    control_->Remove();
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
+}  // namespace
+}  // namespace qclsim_test
