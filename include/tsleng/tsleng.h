@@ -1,0 +1,7 @@
+// Everything a client of the engine includes.
+#pragma once
+
+#include "tsleng/ITSLEngine.h"
+#include "tsleng/TSLEngineIds.h"
+#include "tsleng/TSLEngineTypeLib.h"
+#include "tsleng/TSLEngineTypes.h"

@@ -1,0 +1,5 @@
+// CCancelException: abandons a task the client cancelled. Only CTaskContext::CheckCancel
+// throws it; the task body catches it.
+#pragma once
+
+class CCancelException {};

@@ -1,0 +1,107 @@
+// CEngine: the engine proper, free of COM plumbing. It owns the memory (the phone item tree),
+// the catalogue with the item map, the task context of the last task and the subscription to
+// the connection library's device notifications, and raises the public events only through
+// IEngineEvents.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/DeviceListener.h"
+#include "engine/EngineEvents.h"
+#include "engine/EngineItemCollection.h"
+#include "engine/EngineItemListener.h"
+#include "engine/FileLoadListener.h"
+#include "engine/ItemMap.h"
+#include "engine/QclNotifySink.h"
+#include "engine/QclServiceCache.h"
+#include "engine/TaskContext.h"
+#include "engine/TaskHost.h"
+#include "platform/bstr.h"
+#include "platform/cstring.h"
+#include "platform/threads.h"
+
+class CPhone;
+
+class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceListener, public IFileLoadListener {
+ public:
+  // cache holds the QCL services of the creating thread and outlives the engine; events may be
+  // null. Subscribes to the terminal manager's notifications; a failure throws _com_error.
+  CEngine(IEngineEvents* events, CQclServiceCache* cache);
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+  ~CEngine() override;
+
+  // Clears selection, memory and the task context and reloads the support of the phone's model.
+  bool Initialize();
+  void GetPhoneInfo(CString& phoneId, CString& phoneType, int* mediaType);
+  bool IsValidItem(int item) const { return catalogue->IsValidItem(item); }
+  bool QueryMemory(int item) { return catalogue->QueryMemory(item); }
+  bool QuerySupport(int item) { return catalogue->QuerySupport(item); }
+  bool Select(int item, bool checked) { return catalogue->Select(item, checked); }
+  void ErasePhone();
+  void ReadPhone();
+  void WritePhone();
+  void RequestCancel();
+  void ReadFile(int item, const BSTR& fileName);
+  void WriteFile(int item, const BSTR& fileName);
+  void GetPhoneDateTime(DATE* value);
+  void SetPhoneDateTime(DATE value);
+  // Whether the item's records in memory would all go to the SIM: only SIM contacts that fit in
+  // the SIM's capacity do. No record of the item in memory throws CHRException(0x80040071).
+  bool IsWrittenToSim(int item);
+
+  // The engine item of a PIT; CHRException(0x80040072) for an unmapped one.
+  int ItemFromPit(int pit) const { return ::ItemFromPit(itemMap, pit); }
+  // A new, empty memory in place of the old one.
+  CPhone& ReplaceMemory();
+  CEngineItemCollection& Catalogue() noexcept { return *catalogue; }
+
+  // ITaskHost
+  void OnAdapterError(HRESULT hr, int pit) override;
+  void OnComError(const _com_error& e, int pit) override;
+  void OnProgress(CTaskContext& ctx, int pit) override;
+  bool QuerySelected(int pit, bool& out) override;
+  bool QuerySupported(int pit, bool& out) override;
+  void SetInMemory(int pit) override;
+  CString& GetMemoryProductCode(CString& str) override;
+  CString& GetPhoneType(CString& str) override;
+  bool IsWrittenToSimPit(int pit) override { return IsWrittenToSim(ItemFromPit(pit)); }
+
+  // IEngineItemListener
+  void OnMemoryItemFound(int queryItem, int foundItem, int parentItem) override;
+  void OnSupportedItemFound(int queryItem, int foundItem, int parentItem) override;
+
+  // IDeviceListener, called on the connection library's thread
+  void OnPhoneAttached(const BSTR& productCode) override;
+  void OnPhoneRemoved() override;
+
+  // IFileLoadListener
+  void MarkInMemory(int pit) override { SetInMemory(pit); }
+
+ private:
+  // The creating thread's cache on that thread; elsewhere a fresh one that `local` keeps for
+  // the caller's operation, so QCL objects are only used on the thread that made them.
+  CQclServiceCache& ChooseCache(std::optional<CQclServiceCache>& local);
+  // The task context, created for a query when no task made one, set to the attached model.
+  CTaskContext& QueryContext();
+  // Capacity of the SIM phonebook; nothing (after an AdapterError event for 150) on failure.
+  std::optional<LONG> ReadSimCapacity(CQclServiceCache& cache, bool legacy);
+
+  // The phone facts, written by device notifications while tasks and client calls read them.
+  CCriticalSection factsLock;
+  CString phoneType;
+  CString phoneId;
+  int mediaType = 0;
+  int networkType = 0;
+  bool attached = false;
+
+  CQclServiceCache* serviceCache;
+  std::unique_ptr<CTaskContext> taskContext;
+  std::unique_ptr<CPhone> memory;
+  IEngineEvents* events = nullptr;
+  std::unique_ptr<CEngineItemCollection> catalogue;
+  tsl::com::ComPtr<CQclNotifySink> notifySink;
+  ItemMap itemMap;
+  DWORD creatorThreadId;
+};

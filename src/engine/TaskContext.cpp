@@ -1,0 +1,124 @@
+#include "engine/TaskContext.h"
+
+#include <algorithm>
+
+#include "engine/CancelException.h"
+#include "engine/ModelConfig.h"
+#include "engine/ProductCodes.h"
+#include "engine/Resources.h"
+#include "engine/TaskHost.h"
+#include "platform/errorinfo.h"
+
+CTaskContext::CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* services)
+    : kind(kind), engine(engine), services(services) {}
+
+void CTaskContext::CheckCancel() {
+  if (cancelRequested.exchange(false)) throw CCancelException();
+}
+
+bool CTaskContext::IsSelected(int pit) {
+  bool selected = true;
+  if (engine) engine->QuerySelected(pit, selected);
+  return selected;
+}
+
+bool CTaskContext::IsSupported(int pit) {
+  bool supported = true;
+  if (engine) engine->QuerySupported(pit, supported);
+  return supported;
+}
+
+int CTaskContext::AddToProgressTotal(int n) {
+  CheckCancel();
+  progressTotal += n;
+  return n;
+}
+
+int CTaskContext::ReportProgress(int pit, int increment) {
+  CheckCancel();
+  progressCurrent = std::min(progressTotal, progressCurrent + increment);
+  if (engine) engine->OnProgress(*this, pit);
+  return progressCurrent;
+}
+
+void CTaskContext::MarkInMemory(int pit) {
+  if (engine) engine->SetInMemory(pit);
+}
+
+void CTaskContext::ReportAdapterError(HRESULT hr, int pit) {
+  CheckCancel();
+  if (engine) engine->OnAdapterError(hr, pit);
+}
+
+void CTaskContext::ReportComError(const _com_error& e, int pit) {
+  CheckCancel();
+  if (engine) engine->OnComError(e, pit);
+}
+
+void CTaskContext::ReportFailure(HRESULT hr, int pit) {
+  CheckCancel();
+  tsl::com::ComPtr<IErrorInfo> errorInfo;
+  GetErrorInfo(0, &errorInfo);
+  if (engine) engine->OnComError(_com_error(hr, errorInfo), pit);
+}
+
+CString& CTaskContext::GetPhoneType(CString& str) {
+  CheckCancel();
+  if (engine) return engine->GetPhoneType(str);
+  str.Empty();
+  return str;
+}
+
+bool CTaskContext::IsWrittenToSim(int pit) {
+  CheckCancel();
+  return engine && engine->IsWrittenToSimPit(pit);
+}
+
+void CTaskContext::SetPhoneModel(const CString& productCode) { phoneModel = ModelNumberOf(productCode.str()); }
+
+bool CTaskContext::IsLegacyModel() const {
+  switch (phoneModel) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8:
+    case 14: case 15: case 16: case 17: case 18: case 38: case 39:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CTaskContext::IsFeatureAvailable(int feature) const {
+  return !(feature == 2 && phoneModel >= 1 && phoneModel <= 3);
+}
+
+bool CTaskContext::IsGsmPhone() const { return networkType == 1 || networkType == 5 || networkType == 6; }
+
+bool CTaskContext::IsTdmaPhone() const { return networkType == 2 || networkType == 5; }
+
+namespace {
+
+// A value of the attached model's key, read afresh on every question.
+std::optional<DWORD> ModelValue(CTaskContext& ctx, UINT nameResource) {
+  CString name;
+  if (!LoadResourceString(nameResource, name)) return std::nullopt;
+  CString productCode;
+  const std::optional<CString> key = ModelKeyPath(ctx.GetPhoneType(productCode));
+  if (!key) return std::nullopt;
+  return ReadModelValue(*key, name);
+}
+
+}  // namespace
+
+bool CTaskContext::UsesQclCalendar() {
+  const std::optional<DWORD> value = ModelValue(*this, IDS_USES_QCL_CALENDAR);
+  return value && *value != 0;
+}
+
+bool CTaskContext::IsWapBearerEnabled(int bit) {
+  const std::optional<DWORD> value = ModelValue(*this, IDS_WAP_BEARERS);
+  return value && ((*value >> (bit & 31)) & 1u) != 0;
+}
+
+void CTaskContext::ResetProgress() {
+  progressCurrent = progressTotal = 0;
+  cancelRequested = false;
+}

@@ -1,0 +1,70 @@
+// CTaskContext: the one argument of every phone item operation. Phone items reach the engine
+// only through it: selection and support of their PIT, progress, failures, what they read
+// into memory, the model's peculiarities and the QCL services of the task's thread.
+#pragma once
+
+#include <atomic>
+
+#include "engine/QclServiceCache.h"
+#include "platform/comerror.h"
+#include "platform/cstring.h"
+#include "platform/hresult.h"
+
+class ITaskHost;
+
+enum TaskKind {
+  TASK_ERASE = 0,
+  TASK_READ = 1,
+  TASK_WRITE = 2,
+};
+
+class CTaskContext {
+ public:
+  // engine may be null: the services then give their defaults.
+  CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* services);
+  CTaskContext(const CTaskContext&) = delete;
+  CTaskContext& operator=(const CTaskContext&) = delete;
+  virtual ~CTaskContext() = default;
+
+  // Services marked "cancellation point" first call CheckCancel.
+
+  // A pending cancel request is consumed and thrown as CCancelException, once per request.
+  void CheckCancel();
+  // Called from the client's thread while the task runs on its worker.
+  void RequestCancel() noexcept { cancelRequested.store(true, std::memory_order_relaxed); }
+
+  bool IsSelected(int pit);   // true without an engine
+  bool IsSupported(int pit);  // true without an engine
+  int AddToProgressTotal(int n);             // cancellation point; returns n
+  int ReportProgress(int pit, int increment);  // cancellation point; current never passes total
+  void MarkInMemory(int pit);
+  void ReportAdapterError(HRESULT hr, int pit);      // cancellation point
+  void ReportComError(const _com_error& e, int pit);  // cancellation point
+  // Reports hr with the calling thread's current error object (may be none); cancellation point.
+  void ReportFailure(HRESULT hr, int pit);
+  CString& GetPhoneType(CString& str);  // cancellation point; "" without an engine
+  bool IsWrittenToSim(int pit);         // cancellation point; false without an engine
+
+  // phoneModel = the model number of the product code, -1 when the table has no such code.
+  void SetPhoneModel(const CString& productCode);
+  bool IsLegacyModel() const;
+  bool IsFeatureAvailable(int feature) const;
+  bool IsGsmPhone() const;
+  bool IsTdmaPhone() const;
+  // The model's "UsesQclCal" and "WAPBearers" registry values; false when they cannot be read.
+  bool UsesQclCalendar();
+  bool IsWapBearerEnabled(int bit);
+
+  int GetProgressTotal() const { return progressTotal; }
+  int GetProgressCurrent() const { return progressCurrent; }
+  void ResetProgress();
+
+  int phoneModel = -1;
+  int networkType = 0;
+  int kind;
+  int progressCurrent = 0;
+  int progressTotal = 0;
+  ITaskHost* engine;
+  CQclServiceCache* services;  // the QCL services phone items must use for this task
+  std::atomic<bool> cancelRequested{false};
+};

@@ -1,0 +1,293 @@
+#include "items/CsvFile.h"
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+#include "engine/FileLoadListener.h"
+#include "items/ObjectPhoneItem.h"
+#include "items/PropertyPhoneItem.h"
+#include "items/TextFile.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
+constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The standard decimal conversion: blanks, a sign and the digits that follow; anything after
+// them is ignored, no digits read as 0, and a value beyond 32 bits is held at the limit.
+LONG DecimalValue(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<LONG>(value);
+}
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::u16string Decimal(long long value) { return Widen(std::to_string(value)); }
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < text.size();) {
+    if (text.compare(in, from.size(), from) == 0) {
+      text[out++] = to;
+      in += from.size();
+    } else {
+      text[out++] = text[in++];
+    }
+  }
+  text.resize(out);
+}
+
+template <class Element>
+std::u16string FormatArray(const SAFEARRAY& array) {
+  std::u16string text = Decimal(array.Count());
+  for (LONG index = array.LBound(), last = array.LBound() + static_cast<LONG>(array.Count()); index < last; ++index) {
+    Element element{};
+    SafeArrayGetElement(&array, &index, &element);
+    text += u',';
+    text += Decimal(element);
+  }
+  return text;
+}
+
+}  // namespace
+
+CCsvFile::CCsvFile(CTextFile& file, int rootPit, IFileLoadListener* listener)
+    : listener(listener), file(file), rootPit(rootPit) {}
+
+bool CCsvFile::EnterObject(CPhoneItem& item) {
+  if (!root && item.GetPit() == rootPit) root = &item;
+  return root != nullptr;
+}
+
+void CCsvFile::LeaveObject(CPhoneItem& item) {
+  if (root == &item) root = nullptr;
+}
+
+bool CCsvFile::BeginObjectLine(CObjectPhoneItem& item) {
+  if (!EnterObject(item) || !item.HasValueRows()) return false;
+  file.Write(Decimal(item.GetPit()));
+  file.Write(fieldSeparator);
+  file.WriteAnsi(item.GetDescriptor()->pitName);
+  return true;
+}
+
+void CCsvFile::WriteProperty(CPropertyPhoneItem& item) {
+  if (!root) return;
+  file.Write(fieldSeparator);
+  file.Write(Decimal(item.GetPit()));
+  file.Write(fieldSeparator);
+  file.Write(FormatValue(item.GetVariant()));
+}
+
+void CCsvFile::EndLine() { file.Write(u"\n"); }
+
+bool CCsvFile::ReadObjectLine(int pit) {
+  if (!root || !FindLine(pit)) return false;
+  ++objectLinesRead;
+  if (listener) listener->MarkInMemory(pit);
+  return true;
+}
+
+bool CCsvFile::FindLine(int pit) {
+  for (;;) {
+    lineStart = 0;
+    if (!file.ReadLine(line)) {
+      line.clear();
+      file.Rewind();
+      return false;
+    }
+    const int found = TakeLeadingPit();
+    if (found < 0) ThrowFormatError();
+    if (found == pit) break;
+  }
+  NextField();  // the PIT name
+  return true;
+}
+
+int CCsvFile::TakeLeadingPit() {
+  const std::u16string_view rest = std::u16string_view(line).substr(lineStart);
+  const std::size_t tab = rest.find(fieldSeparator);
+  if (tab == std::u16string_view::npos || tab == 0) return -1;
+  const LONG pit = DecimalValue(rest.substr(0, tab));
+  lineStart += tab + fieldSeparator.size();
+  return pit < 1 ? -1 : pit;
+}
+
+std::u16string_view CCsvFile::NextField() {
+  const std::u16string_view rest = std::u16string_view(line).substr(lineStart);
+  const std::size_t tab = rest.find(fieldSeparator);
+  if (tab == std::u16string_view::npos) {
+    lineStart = line.size();
+    return rest;
+  }
+  lineStart += tab + fieldSeparator.size();
+  return rest.substr(0, tab);
+}
+
+void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
+  // Values of SIM contacts and call register entries are not announced one by one.
+  const int owner = item.GetPit();
+  const bool announce = owner != 225 && owner != 761 && owner != 762 && owner != 763;
+  for (int pit = TakeLeadingPit(); pit != -1; pit = TakeLeadingPit()) {
+    // A record's line holds values only; an object row under that PIT would not take a value text.
+    if (const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit); row && row->vt == VT_ITEM)
+      ThrowFormatError();
+    CPhoneItem* child = item.IsMultiple(pit) ? item.AddChild(pit) : item.FindChild(pit);
+    if (!child || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) ThrowFormatError();
+    auto& value = static_cast<CPropertyPhoneItem&>(*child);
+    const std::u16string_view text = NextField();
+    const VARTYPE vt = value.GetVariant().vt;
+    switch (vt) {
+      case VT_I4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_BOOL: case kByteArray: case kShortArray:
+        value.SetVariant(ParseValue(text, vt), ITEM_READ, S_OK, -1);
+        break;
+      default:
+        // A type the file has no text for keeps its value.
+        value.SetResult(ITEM_READ, S_OK, -1);
+    }
+    if (announce && listener) listener->MarkInMemory(pit);
+  }
+}
+
+std::u16string CCsvFile::FormatValue(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_I4:
+      return Decimal(value.lVal);
+    case VT_R8: {
+      char digits[400];
+      const auto result = std::to_chars(digits, digits + sizeof digits, value.dblVal, std::chars_format::fixed, 6);
+      return Widen(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    }
+    case VT_DATE: {
+      COleDateTime date(value.date);
+      if (date.GetStatus() != COleDateTime::valid || date.GetYear() > 3000) date = COleDateTime(0.0);
+      return Widen(date.Format("%Y-%m-%dT%H:%M"));
+    }
+    case VT_BSTR: {
+      const std::u16string& text = value.bstrVal.str();
+      return EscapeText(std::u16string_view(text).substr(0, text.find(u'\0')));
+    }
+    case VT_BOOL:
+      return value.boolVal == VARIANT_TRUE ? u"TRUE" : u"FALSE";
+    case kByteArray:
+      // A value that holds no array is written as an empty one, so that it loads back.
+      return value.parray ? FormatArray<BYTE>(*value.parray) : u"0";
+    case kShortArray:
+      return value.parray ? FormatArray<SHORT>(*value.parray) : u"0";
+    default:
+      return {};
+  }
+}
+
+VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
+  switch (vt) {
+    case VT_I4:
+      for (char16_t c : text)
+        if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
+      return VARIANT(DecimalValue(text));
+    case VT_R8: {
+      std::size_t i = 0;
+      while (i < text.size() && IsBlank(text[i])) ++i;
+      if (i < text.size() && text[i] == u'+') ++i;
+      std::string ascii;
+      for (; i < text.size() && text[i] < 0x80; ++i) ascii += static_cast<char>(text[i]);
+      double number = 0.0;
+      if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), number).ec == std::errc::result_out_of_range)
+        ThrowFormatError();
+      return VARIANT(number);
+    }
+    case VT_DATE: {
+      std::u16string written(text);
+      for (char16_t& c : written)
+        if (c == u'T') c = u' ';
+      COleDateTime date;
+      if (!date.ParseDateTime(Utf16ToUtf8(written))) ThrowFormatError();
+      return VARIANT::FromDate(date.m_dt);
+    }
+    case VT_BSTR:
+      return VARIANT(BSTR(UnescapeText(text)));
+    case VT_BOOL: {
+      const bool isTrue = text.size() == 4 && (text[0] | 0x20) == u't' && (text[1] | 0x20) == u'r' &&
+                          (text[2] | 0x20) == u'u' && (text[3] | 0x20) == u'e';
+      return VARIANT(isTrue);
+    }
+    case kByteArray:
+    case kShortArray:
+      return ParseArray(text, vt);
+    default:
+      return VARIANT::Typed(vt);
+  }
+}
+
+VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {
+  if (text.empty()) ThrowFormatError();
+  std::size_t comma = text.find(arraySeparator);
+  const LONG count = DecimalValue(text.substr(0, comma));
+  if (count < 0) ThrowFormatError();
+  // Every element needs a piece of its own; counting them first keeps a false count from
+  // allocating an array the text cannot fill.
+  std::size_t pieces = 0;
+  for (std::size_t at = comma; at != std::u16string_view::npos; at = text.find(arraySeparator, at + 1)) ++pieces;
+  if (pieces < static_cast<std::size_t>(count)) ThrowFormatError();
+
+  const VARTYPE elementType = vt & VT_TYPEMASK;
+  std::unique_ptr<SAFEARRAY> array = SafeArrayCreateVector(elementType, 0, static_cast<ULONG>(count));
+  if (!array) AfxThrowMemoryException();
+  void* data = nullptr;
+  if (count > 0 && SUCCEEDED(SafeArrayAccessData(array.get(), &data))) {
+    for (LONG index = 0; index < count; ++index) {
+      const std::size_t start = comma + 1;
+      comma = text.find(arraySeparator, start);
+      const LONG element = DecimalValue(text.substr(start, comma == std::u16string_view::npos ? comma : comma - start));
+      if (elementType == VT_UI1)
+        static_cast<BYTE*>(data)[index] = static_cast<BYTE>(element);
+      else
+        static_cast<SHORT*>(data)[index] = static_cast<SHORT>(element);
+    }
+    SafeArrayUnaccessData(array.get());
+  }
+  return VARIANT(std::move(array));
+}
+
+std::u16string CCsvFile::EscapeText(std::u16string_view text) {
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'\n': escaped += u"\\n"; break;
+      case u'\r': escaped += u"\\r"; break;
+      case u'\t': escaped += u"\\t"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::u16string CCsvFile::UnescapeText(std::u16string_view text) {
+  std::u16string plain(text);
+  if (plain.find(u'\\') == std::u16string::npos) return plain;
+  ReplaceAll(plain, u"\\n", u'\n');
+  ReplaceAll(plain, u"\\r", u'\r');
+  ReplaceAll(plain, u"\\t", u'\t');
+  return plain;
+}
+
+void CCsvFile::ThrowFormatError() const {
+  AfxThrowFileException(CFileException::OsErrorToException(ERROR_INVALID_DATA), ERROR_INVALID_DATA,
+                        file.GetFileName());
+}

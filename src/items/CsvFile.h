@@ -1,0 +1,63 @@
+// The reader and writer of the backup file's line format: one line per record, the record's
+// PIT and PIT name followed by a (PIT, value text) pair per value child, all separated by TAB.
+// It knows the data classes only through their property maps.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/variant.h"
+
+class CTextFile;
+class CPhoneItem;
+class CObjectPhoneItem;
+class CPropertyPhoneItem;
+class IFileLoadListener;
+
+class CCsvFile {
+ public:
+  // Reads or writes only the subtree whose root has rootPit; the listener (may be null) hears of
+  // every record and value loaded.
+  CCsvFile(CTextFile& file, int rootPit, IFileLoadListener* listener);
+
+  bool EnterObject(CPhoneItem& item);
+  void LeaveObject(CPhoneItem& item);
+  bool IsInsideRoot() const noexcept { return root != nullptr; }
+
+  // Saving: the leading fields of the item's line, when it is inside the root and has value rows.
+  bool BeginObjectLine(CObjectPhoneItem& item);
+  void WriteProperty(CPropertyPhoneItem& item);
+  void EndLine();
+
+  // Loading: finds the next line of this PIT (inside the root only); after the last one the file
+  // stands at its start again, so the next search sees the whole file.
+  bool ReadObjectLine(int pit);
+  // Fills the object's value children from the (PIT, value) pairs of the line just found.
+  void ReadProperties(CObjectPhoneItem& item);
+  int GetObjectLinesRead() const noexcept { return objectLinesRead; }
+  const CTextFile& GetFile() const noexcept { return file; }
+
+  // The value text of a value, as written.
+  static std::u16string FormatValue(const VARIANT& value);
+  // The value that a text gives for a child of type vt; a text that does not fit is a format error.
+  VARIANT ParseValue(std::u16string_view text, VARTYPE vt) const;
+  static std::u16string EscapeText(std::u16string_view text);
+  static std::u16string UnescapeText(std::u16string_view text);
+
+ private:
+  bool FindLine(int pit);
+  int TakeLeadingPit();
+  std::u16string_view NextField();
+  VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
+  [[noreturn]] void ThrowFormatError() const;
+
+  IFileLoadListener* listener;
+  CTextFile& file;
+  int rootPit;
+  CPhoneItem* root = nullptr;
+  std::u16string fieldSeparator = u"\t";
+  std::u16string arraySeparator = u",";
+  std::u16string line;
+  std::size_t lineStart = 0;  // the unread rest of the line begins here
+  int objectLinesRead = 0;
+};

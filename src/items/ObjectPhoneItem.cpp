@@ -1,0 +1,208 @@
+#include "items/ObjectPhoneItem.h"
+
+#include <algorithm>
+
+#include "engine/TaskContext.h"
+#include "items/ChildIterator.h"
+#include "items/CsvFile.h"
+#include "items/PropertyPhoneItem.h"
+#include "platform/exceptions.h"
+
+namespace {
+constexpr PropertyDescriptor kNoRows[] = {kEndOfMap};
+}  // namespace
+
+const CRuntimeClass CObjectPhoneItem::runtimeClass{"CObjectPhoneItem", RUNTIME_CLASS(CPhoneItem), nullptr};
+const PropertyMap CObjectPhoneItem::propertyMap{nullptr, kNoRows};
+
+CObjectPhoneItem::~CObjectPhoneItem() {
+  for (auto& child : children) child.reset();
+}
+
+void CObjectPhoneItem::Dump(std::ostream& dc) const {
+  CPhoneItem::Dump(dc);
+  dc << children.size() << " children\n";
+}
+
+void CObjectPhoneItem::Init(const PropertyDescriptor& row) {
+  if (IsInitialized()) return;
+  CPhoneItem::Init(row);
+  CreateMandatoryChildren();
+}
+
+template <class Operation>
+void CObjectPhoneItem::ForEachObjectChild(Operation operation) {
+  CChildIterator it(*this, RUNTIME_CLASS(CObjectPhoneItem));
+  while (CPhoneItem* child = it.Next()) operation(static_cast<CObjectPhoneItem&>(*child));
+}
+
+void CObjectPhoneItem::CountEraseWork(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.CountEraseWork(ctx); });
+}
+
+void CObjectPhoneItem::CountReadWork(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.CountReadWork(ctx); });
+}
+
+void CObjectPhoneItem::CountWriteWork(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.CountWriteWork(ctx); });
+}
+
+void CObjectPhoneItem::ReadFromPhone(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.ReadFromPhone(ctx); });
+  SetStatus(ITEM_READ);
+}
+
+void CObjectPhoneItem::WriteToPhone(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.WriteToPhone(ctx); });
+  SetStatus(ITEM_WRITTEN);
+}
+
+void CObjectPhoneItem::EraseFromPhone(CTaskContext& ctx) {
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.EraseFromPhone(ctx); });
+}
+
+void CObjectPhoneItem::DumpChildren(std::ostream& dc) const {
+  for (const auto& child : children) child->Dump(dc);
+}
+
+void CObjectPhoneItem::Append(std::unique_ptr<CPhoneItem> child, const PropertyDescriptor& row) {
+  // Everything that may fail happens before the child joins, so a failure leaves the item as it was.
+  child->Init(row);
+  const int index = BoundedRowIndex(row);
+  if (index >= 0 && rowCounts.empty()) {
+    std::size_t rows = 0;
+    while (GetPropertyMap()->rows[rows].pit != -1) ++rows;
+    rowCounts.assign(rows, 0);
+  }
+  // Records hold a handful of values: one allocation is enough for most of them.
+  if (children.capacity() == 0) children.reserve(8);
+  children.push_back(std::move(child));
+  if (index >= 0) ++rowCounts[static_cast<std::size_t>(index)];
+}
+
+int CObjectPhoneItem::BoundedRowIndex(const PropertyDescriptor& row) const {
+  if (row.IsFixed() || row.maxCount == kUnlimited) return -1;
+  const PropertyDescriptor* rows = GetPropertyMap()->rows;
+  return GetPropertyMap()->FindRow(row.pit) == &row ? static_cast<int>(&row - rows) : -1;
+}
+
+bool CObjectPhoneItem::HasRoomFor(const PropertyDescriptor& row) const {
+  // A row cannot be full while it allows more children than the item holds in all.
+  if (static_cast<std::size_t>(row.maxCount) > children.size()) return true;
+  if (const int index = BoundedRowIndex(row); index >= 0)
+    return rowCounts.empty() || rowCounts[static_cast<std::size_t>(index)] < row.maxCount;
+  std::size_t held = 0;
+  for (const auto& child : children) held += child->GetPit() == row.pit;
+  return held < static_cast<std::size_t>(row.maxCount);
+}
+
+void CObjectPhoneItem::CreateMandatoryChildren() {
+  for (const PropertyDescriptor* row = GetPropertyMap()->rows; row->pit != -1; ++row) {
+    if (row->minCount <= 0) continue;
+    std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
+    if (!child) AfxThrowMemoryException();
+    Append(std::move(child), *row);
+  }
+}
+
+CPhoneItem* CObjectPhoneItem::AddChild(int pit) {
+  const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
+  if (!row || row->IsFixed() || !HasRoomFor(*row)) return nullptr;
+  std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
+  if (!child) AfxThrowMemoryException();
+  CPhoneItem* added = child.get();
+  Append(std::move(child), *row);
+  return added;
+}
+
+bool CObjectPhoneItem::IsMultiple(int pit) const {
+  const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
+  return row && !row->IsFixed();
+}
+
+bool CObjectPhoneItem::IsSingle(int pit) const {
+  const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
+  return row && row->IsFixed();
+}
+
+void CObjectPhoneItem::RemoveOptionalChildren() {
+  // One pass: fixed children move down over the removed ones, which go in index order.
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < children.size(); ++index) {
+    const PropertyDescriptor* row = children[index]->GetDescriptor();
+    if (row && row->IsFixed())
+      children[kept++] = std::move(children[index]);
+    else
+      children[index].reset();
+  }
+  children.resize(kept);
+  std::fill(rowCounts.begin(), rowCounts.end(), 0);
+}
+
+void CObjectPhoneItem::RemoveChild(std::size_t index) {
+  const PropertyDescriptor* row = children.at(index)->GetDescriptor();
+  if (const int counted = row ? BoundedRowIndex(*row) : -1; counted >= 0)
+    --rowCounts[static_cast<std::size_t>(counted)];
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+CPhoneItem* CObjectPhoneItem::FindChild(int pit) const {
+  for (const auto& child : children)
+    if (child->GetPit() == pit) return child.get();
+  return nullptr;
+}
+
+bool CObjectPhoneItem::HasValueRows() const {
+  for (const PropertyDescriptor* row = GetPropertyMap()->rows; row->pit != -1; ++row)
+    if (row->vt != VT_ITEM) return true;
+  return false;
+}
+
+void CObjectPhoneItem::LoadFromCsv(CCsvFile& file) {
+  file.EnterObject(*this);
+  for (std::size_t index = 0; index < children.size(); ++index) children[index]->LoadFromCsv(file);
+  file.LeaveObject(*this);
+  SetStatus(ITEM_READ);
+}
+
+void CObjectPhoneItem::SaveToCsv(CCsvFile& file) {
+  const bool line = file.BeginObjectLine(*this);
+  CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+  while (CPhoneItem* value = values.Next()) value->SaveToCsv(file);
+  if (line) file.EndLine();
+  ForEachObjectChild([&](CObjectPhoneItem& child) { child.SaveToCsv(file); });
+  file.LeaveObject(*this);
+  SetStatus(ITEM_WRITTEN);
+}
+
+bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsSupported(GetPit()) && ctx.IsSelected(GetPit()); }
+
+void CObjectPhoneItem::CountUnitIfChosen(CTaskContext& ctx) {
+  if (IsChosen(ctx)) ctx.AddToProgressTotal(1);
+}
+
+void CObjectPhoneItem::CountUnitIfChosenAndFilled(CTaskContext& ctx) {
+  if (IsChosen(ctx) && !children.empty()) ctx.AddToProgressTotal(1);
+}
+
+void CObjectPhoneItem::CountEraseThenChildren(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  CountEraseWork(ctx);
+  ctx.AddToProgressTotal(static_cast<int>(children.size()));
+}
+
+void CObjectPhoneItem::ReadGroupFromPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
+  CObjectPhoneItem::ReadFromPhone(ctx);
+}
+
+void CObjectPhoneItem::WriteGroupToPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
+  CObjectPhoneItem::WriteToPhone(ctx);
+}
+
+void CObjectPhoneItem::EraseGroupFromPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
+  CObjectPhoneItem::EraseFromPhone(ctx);
+}

@@ -1,0 +1,41 @@
+// Property maps: the static table of a phone item class, one row per kind of child it may hold.
+#pragma once
+
+#include <climits>
+
+#include "platform/types.h"
+
+struct CRuntimeClass;
+
+// The mark of a row whose child is an object item rather than a value.
+inline constexpr DWORD VT_ITEM = 0x4000;
+// maxCount of a list row: as many children as memory holds.
+inline constexpr int kUnlimited = INT_MAX;
+
+struct PropertyDescriptor {
+  int pit;
+  const char* pitName;
+  const char* key;
+  DWORD vt;
+  int minCount;
+  int maxCount;
+  const CRuntimeClass* runtimeClass;
+  BYTE identity;
+
+  bool IsFixed() const noexcept { return minCount == maxCount; }
+};
+
+// The row that ends every table.
+inline constexpr PropertyDescriptor kEndOfMap{-1, "", "", 0, 0, 0, nullptr, 0};
+
+struct PropertyMap {
+  const PropertyMap* baseMap;
+  const PropertyDescriptor* rows;  // ends with a row whose pit is -1
+
+  // The own row for pit, or null.
+  const PropertyDescriptor* FindRow(int pit) const noexcept {
+    for (const PropertyDescriptor* row = rows; row->pit != -1; ++row)
+      if (row->pit == pit) return row;
+    return nullptr;
+  }
+};

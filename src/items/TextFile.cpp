@@ -1,0 +1,149 @@
+#include "items/TextFile.h"
+
+#include <cerrno>
+
+#include "platform/bstr.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/hresult.h"
+
+namespace {
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char16_t kSwappedByteOrderMark = 0xFFFE;
+constexpr char16_t kEndOfFileUnit = 0xFFFF;
+}  // namespace
+
+CTextFile::CTextFile(const char* path, UINT openFlags, bool rawNewlines)
+    : path(path), translateNewlines(!rawNewlines), writing((openFlags & modeCreate) != 0), buffer(kBufferSize) {
+  errno = 0;
+  stream.reset(std::fopen(path, writing ? "wb" : "rb"));
+  if (!stream) CFileException::ThrowErrno(errno ? errno : ENOENT, path);
+  // The buffer below is the only one: the stream hands every block straight to the system.
+  std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+  if (writing) {
+    Write(std::u16string_view(&kByteOrderMark, 1));
+    return;
+  }
+  char16_t mark = 0;
+  if (!ReadUnit(mark) || (mark != kByteOrderMark && mark != kSwappedByteOrderMark))
+    AfxThrowFileException(CFileException::OsErrorToException(ERROR_INVALID_DATA), ERROR_INVALID_DATA, path);
+}
+
+CTextFile::~CTextFile() {
+  try {
+    Close();
+  } catch (const CFileException&) {
+    // Only a writer that did not close can get here; it is already unwinding from its own failure.
+  }
+}
+
+bool CTextFile::FillBuffer() {
+  // Keep a dangling odd byte in front of the new data.
+  const std::size_t left = bufferEnd - bufferPos;
+  if (left) buffer[0] = buffer[bufferPos];
+  bufferPos = 0;
+  bufferEnd = left + std::fread(buffer.data() + left, 1, buffer.size() - left, stream.get());
+  if (std::ferror(stream.get())) {
+    const int err = errno;
+    AfxThrowFileException(CFileException::ErrnoToException(err), static_cast<LONG>(Win32FromErrno(err)), path);
+  }
+  return bufferEnd - bufferPos >= 2;
+}
+
+bool CTextFile::ReadUnit(char16_t& unit) {
+  if (!stream || writing) return false;
+  if (bufferEnd - bufferPos < 2 && !FillBuffer()) return false;
+  unit = static_cast<char16_t>(buffer[bufferPos] | (buffer[bufferPos + 1] << 8));
+  bufferPos += 2;
+  return true;
+}
+
+bool CTextFile::ReadLine(std::u16string& out) {
+  out.clear();
+  if (!stream || writing) return false;
+  // Works through the buffer a block at a time; a unit split across two blocks is joined by FillBuffer.
+  while (bufferEnd - bufferPos >= 2 || FillBuffer()) {
+    const unsigned char* bytes = buffer.data() + bufferPos;
+    const std::size_t units = (bufferEnd - bufferPos) / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+      const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      if (unit == u'\n' || unit == kEndOfFileUnit) {
+        bufferPos += 2 * (i + 1);
+        return !out.empty();
+      }
+      if (!(translateNewlines && unit == u'\r')) out.push_back(unit);
+    }
+    bufferPos += 2 * units;
+  }
+  return !out.empty();
+}
+
+void CTextFile::Write(std::u16string_view text) {
+  if (!stream || !writing) AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path);
+  for (char16_t unit : text) {
+    if (unit == 0) break;
+    if (bufferEnd + 4 > buffer.size()) FlushBuffer();
+    if (translateNewlines && unit == u'\n') {
+      buffer[bufferEnd++] = '\r';
+      buffer[bufferEnd++] = 0;
+    }
+    buffer[bufferEnd++] = static_cast<unsigned char>(unit & 0xFF);
+    buffer[bufferEnd++] = static_cast<unsigned char>(unit >> 8);
+  }
+}
+
+void CTextFile::WriteAnsi(std::string_view text) { Write(Utf8ToUtf16(text)); }
+
+void CTextFile::FlushBuffer() {
+  if (!writing || bufferEnd == 0) return;
+  errno = 0;
+  const std::size_t written = std::fwrite(buffer.data(), 1, bufferEnd, stream.get());
+  if (written != bufferEnd) ThrowWriteError(errno);
+  bufferEnd = 0;
+}
+
+void CTextFile::ThrowWriteError(int err) const {
+  AfxThrowFileException(CFileException::diskFull, static_cast<LONG>(Win32FromErrno(err ? err : ENOSPC)), path);
+}
+
+bool CTextFile::Seek(LONGLONG offset, SeekPosition origin) {
+  if (writing) {
+    FlushBuffer();
+  } else if (origin == current) {
+    // The stream stands after the bytes read ahead; the caller counts from the unit it reads next.
+    offset -= static_cast<LONGLONG>(bufferEnd - bufferPos);
+  }
+  errno = 0;
+  if (!stream || fseeko(stream.get(), static_cast<off_t>(offset), origin) != 0)
+    AfxThrowFileException(CFileException::badSeek, static_cast<LONG>(LastWin32Error()), path);
+  if (!writing) bufferPos = bufferEnd = 0;
+  return true;
+}
+
+void CTextFile::Close() {
+  if (!stream) return;
+  // Whatever fails below, the stream is gone afterwards and the first failure is reported.
+  std::FILE* file = stream.release();
+  int err = 0;
+  bool failed = false;
+  if (writing && bufferEnd) {
+    errno = 0;
+    failed = std::fwrite(buffer.data(), 1, bufferEnd, file) != bufferEnd;
+    err = errno;
+    bufferEnd = 0;
+  }
+  errno = 0;
+  if (writing && !failed && std::fflush(file) != 0) {
+    failed = true;
+    err = errno;
+  }
+  errno = 0;
+  if (std::fclose(file) != 0 && writing && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (failed) ThrowWriteError(err);
+}
+
+bool CTextFile::SetAttributes(DWORD attributes) { return SetFileAttributesA(path, attributes) != FALSE; }

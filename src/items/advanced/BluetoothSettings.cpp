@@ -1,0 +1,14 @@
+#include "items/advanced/BluetoothSettings.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_BT_ACTIVATION_STATE, "PIT_BT_ACTIVATION_STATE", "bluetooth_active", VT_BOOL, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_BT_VISIBILITY_STATE, "PIT_BT_VISIBILITY_STATE", "bluetooth_visibility", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_BT_DEVICE_NAME, "PIT_BT_DEVICE_NAME", "bluetooth_devicename", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CBluetoothSettings, CObjectPhoneItem, kRows)

@@ -1,0 +1,14 @@
+#include "items/advanced/GprsSettingGroup.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_GPRS_SG_ACCESS_POINT_NAME, "PIT_GPRS_SG_ACCESS_POINT_NAME", "PIT_GPRS_SG_ACCESS_POINT_NAME", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_GPRS_SG_SET_NAME, "PIT_GPRS_SG_SET_NAME", "PIT_GPRS_SG_SET_NAME", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_GPRS_SG_ACTIVE_SET_VALUE, "PIT_GPRS_SG_ACTIVE_SET_VALUE", "PIT_GPRS_SG_ACTIVE_SET_VALUE", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CGprsSettingGroup, CObjectPhoneItem, kRows)

@@ -1,0 +1,8 @@
+// One GPRS setting group.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CGprsSettingGroup : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CGprsSettingGroup)
+};

@@ -1,0 +1,8 @@
+// The FM radio channels and channel sets.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CRadioSettings : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CRadioSettings)
+};

@@ -1,0 +1,8 @@
+// One WAP setting group.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CWAPSettingGroup : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CWAPSettingGroup)
+};

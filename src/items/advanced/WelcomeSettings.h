@@ -1,0 +1,8 @@
+// The welcome texts; the phone has one, the first.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CWelcomeSettings : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CWelcomeSettings)
+};

@@ -1,0 +1,8 @@
+// The notes.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CCalendarNotes : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CCalendarNotes)
+};

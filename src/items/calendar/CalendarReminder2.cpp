@@ -1,0 +1,14 @@
+#include "items/calendar/CalendarReminder2.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_CLDR2_REMINDER_DATE, "PIT_CLDR2_REMINDER_DATE", "", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_CLDR2_REMINDER_NOTE, "PIT_CLDR2_REMINDER_NOTE", "", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_CLDR2_REMINDER_ALARM_TYPE, "PIT_CLDR2_REMINDER_ALARM_TYPE", "", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CCalendarReminder2, CCalendarItem, kRows)

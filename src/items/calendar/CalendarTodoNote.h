@@ -1,0 +1,8 @@
+// One to-do: its text and priority.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CCalendarTodoNote : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CCalendarTodoNote)
+};

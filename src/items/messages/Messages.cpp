@@ -1,0 +1,20 @@
+#include "items/messages/Messages.h"
+#include "items/Pits.h"
+#include "items/messages/Message.h"
+#include "items/messages/MsgFolder.h"
+#include "items/messages/VoiceMemos.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_MESSAGES_VOICE_MEMOS, "PIT_MESSAGES_VOICE_MEMOS", "messages_voicememos", VT_ITEM, 1, 1, RUNTIME_CLASS(CVoiceMemos), 0},
+    {PIT_FOLDER_OWNFOLDER, "PIT_FOLDER_OWNFOLDER", "message_ownfolder", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMsgFolder), 0},
+    {PIT_MESSAGE_INBOX, "PIT_MESSAGE_INBOX", "inbox_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    {PIT_MESSAGE_OUTBOX, "PIT_MESSAGE_OUTBOX", "outbox_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    {PIT_MESSAGE_ARCHIVE, "PIT_MESSAGE_ARCHIVE", "archive_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    {PIT_MESSAGE_TEMPLATE, "PIT_MESSAGE_TEMPLATE", "template_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    {PIT_MESSAGE_OWNFOLDER, "PIT_MESSAGE_OWNFOLDER", "ownfolder_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CMessages, CObjectPhoneItem, kRows)

@@ -1,0 +1,13 @@
+#include "items/messages/MsgFolder.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_FOLDER_ID, "PIT_FOLDER_ID", "sms_folder_id", VT_I4, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    {PIT_FOLDER_NAME, "PIT_FOLDER_NAME", "sms_folder_name", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CMsgFolder, CObjectPhoneItem, kRows)

@@ -1,0 +1,8 @@
+// The caller groups of the phone, one record per group slot.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CCallerGroups : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CCallerGroups)
+};

@@ -1,0 +1,12 @@
+#include "items/phonebook/PhonebookViewSettings.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_PB_VIEW_STATE, "PIT_PB_VIEW_STATE", "phonebook_view_State", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CPhonebookViewSettings, CObjectPhoneItem, kRows)

@@ -1,0 +1,12 @@
+#include "items/settings/AnyKeyAnswer.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_ANY_KEY_ANSWER_CHOICE, "PIT_ANY_KEY_ANSWER_CHOICE", "anykeyanswerchoise", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CAnyKeyAnswer, CObjectPhoneItem, kRows)

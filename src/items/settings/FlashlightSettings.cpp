@@ -1,0 +1,12 @@
+#include "items/settings/FlashlightSettings.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_FLASHLIGHT_SETTING, "PIT_FLASHLIGHT_SETTING", "FlashlightSetting", VT_BOOL, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CFlashlightSettings, CObjectPhoneItem, kRows)

@@ -1,0 +1,8 @@
+// One GSM message parameter set.
+#pragma once
+
+#include "items/ObjectPhoneItem.h"
+
+class CSMSGSMParameters : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CSMSGSMParameters)
+};

@@ -1,0 +1,12 @@
+#include "items/settings/VoiceMailBoxNumber.h"
+#include "items/Pits.h"
+#include "items/PropertyPhoneItem.h"
+
+namespace {
+constexpr PropertyDescriptor kRows[] = {
+    {PIT_VOICE_MAIL_BOX_NUMBER, "PIT_VOICE_MAIL_BOX_NUMBER", "voicemailboxnumber", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    kEndOfMap,
+};
+}  // namespace
+
+IMPLEMENT_PHONE_ITEM(CVoiceMailBoxNumber, CObjectPhoneItem, kRows)
