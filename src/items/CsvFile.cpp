@@ -67,7 +67,7 @@ std::u16string FormatArray(const SAFEARRAY& array) {
 }  // namespace
 
 CCsvFile::CCsvFile(CTextFile& file, int rootPit, IFileLoadListener* listener)
-    : listener(listener), file(file), rootPit(rootPit) {}
+    : listener(listener), file(file), rootPit(rootPit), soundFiles(file.GetFileName()) {}
 
 bool CCsvFile::EnterObject(CPhoneItem& item) {
   if (!root && item.GetPit() == rootPit) root = &item;
@@ -101,6 +101,26 @@ bool CCsvFile::ReadObjectLine(int pit) {
   ++objectLinesRead;
   if (listener) listener->MarkInMemory(pit);
   return true;
+}
+
+bool CCsvFile::ReadFollowingLine(int pit) {
+  if (!root) return false;
+  const LONGLONG before = file.GetPosition();
+  lineStart = 0;
+  if (file.ReadLine(line)) {
+    const int found = TakeLeadingPit();
+    if (found < 0) ThrowFormatError();
+    if (found == pit) {
+      NextField();  // the PIT name
+      ++objectLinesRead;
+      if (listener) listener->MarkInMemory(pit);
+      return true;
+    }
+  }
+  line.clear();
+  lineStart = 0;
+  file.Seek(before, CTextFile::begin);
+  return false;
 }
 
 bool CCsvFile::FindLine(int pit) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "items/SoundFiles.h"
 #include "platform/variant.h"
 
 class CTextFile;
@@ -32,10 +33,23 @@ class CCsvFile {
   // Loading: finds the next line of this PIT (inside the root only); after the last one the file
   // stands at its start again, so the next search sees the whole file.
   bool ReadObjectLine(int pit);
+  // Takes the line right after the current one when it has this PIT; otherwise the file stays
+  // where it is. For a part that belongs to the line before it.
+  bool ReadFollowingLine(int pit);
   // Fills the object's value children from the (PIT, value) pairs of the line just found.
   void ReadProperties(CObjectPhoneItem& item);
   int GetObjectLinesRead() const noexcept { return objectLinesRead; }
   const CTextFile& GetFile() const noexcept { return file; }
+
+  // Saving to a temporary file: the path the backup will have once complete, which places its
+  // sound files. Then, once the new backup is in place, CommitSave; if the save fails, AbandonSave.
+  void SetBackupPath(const char* path) { soundFiles.SetBackupPath(path); }
+  void CommitSave() noexcept { soundFiles.Commit(); }
+  void AbandonSave() noexcept { soundFiles.Abandon(); }
+  CSoundFiles& GetSoundFiles() noexcept { return soundFiles; }
+
+  // Error 13 naming the backup file.
+  [[noreturn]] void ThrowFormatError() const;
 
   // The value text of a value, as written.
   static std::u16string FormatValue(const VARIANT& value);
@@ -49,7 +63,6 @@ class CCsvFile {
   int TakeLeadingPit();
   std::u16string_view NextField();
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
-  [[noreturn]] void ThrowFormatError() const;
 
   IFileLoadListener* listener;
   CTextFile& file;
@@ -60,4 +73,5 @@ class CCsvFile {
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
   int objectLinesRead = 0;
+  CSoundFiles soundFiles;
 };

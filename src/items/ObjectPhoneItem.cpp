@@ -176,6 +176,47 @@ void CObjectPhoneItem::SaveToCsv(CCsvFile& file) {
   SetStatus(ITEM_WRITTEN);
 }
 
+void CObjectPhoneItem::LoadRecord(CCsvFile& file) {
+  file.ReadProperties(*this);
+  SetStatus(ITEM_READ);
+}
+
+void CObjectPhoneItem::LoadSingleSetting(CCsvFile& file) {
+  if (file.ReadObjectLine(GetPit())) {
+    RemoveOptionalChildren();
+    file.ReadProperties(*this);
+    SetStatus(ITEM_READ);
+  }
+  file.LeaveObject(*this);
+}
+
+void CObjectPhoneItem::LoadCollection(CCsvFile& file, std::span<const CsvRecordKind> kinds, bool ownLine) {
+  if (BeginCollectionLoad(file, ownLine)) {
+    LoadRecords(file, kinds);
+    SetStatus(ITEM_READ);
+  }
+  file.LeaveObject(*this);
+}
+
+bool CObjectPhoneItem::BeginCollectionLoad(CCsvFile& file, bool ownLine) {
+  file.EnterObject(*this);
+  const bool hasLine = ownLine && file.ReadObjectLine(GetPit());
+  if (!file.IsInsideRoot()) return false;
+  // Fixed values survive the removal, so the own line may fill them afterwards.
+  RemoveOptionalChildren();
+  if (hasLine) file.ReadProperties(*this);
+  return true;
+}
+
+void CObjectPhoneItem::LoadRecords(CCsvFile& file, std::span<const CsvRecordKind> kinds) {
+  for (const CsvRecordKind& kind : kinds) {
+    while (file.ReadObjectLine(kind.pit)) {
+      if (CPhoneItem* record = AddChild(kind.pit)) record->LoadFromCsv(file);
+      if (kind.once) break;
+    }
+  }
+}
+
 bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsSupported(GetPit()) && ctx.IsSelected(GetPit()); }
 
 void CObjectPhoneItem::CountUnitIfChosen(CTaskContext& ctx) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "items/PhoneItem.h"
@@ -53,6 +54,25 @@ class CObjectPhoneItem : public CPhoneItem {
   void RemoveChild(std::size_t index);
 
  protected:
+  // One kind of record a collection looks for in a backup file; `once` takes only its first line.
+  struct CsvRecordKind {
+    int pit;
+    bool once = false;
+  };
+
+  // The record form: the values of the line just found, then status read.
+  void LoadRecord(CCsvFile& file);
+  // A single setting: when the file has its line, that line's values replace the item's.
+  void LoadSingleSetting(CCsvFile& file);
+  // The collection form: inside the part the file holds, every record goes and one is added per
+  // line, kind after kind in the given order, lines of one kind in file order. With ownLine the
+  // collection's own line (if any) gives its values first.
+  void LoadCollection(CCsvFile& file, std::span<const CsvRecordKind> kinds, bool ownLine = false);
+  // The parts of LoadCollection, for collections that load more than records: the first answers
+  // whether the file holds this part (its records are gone then); LeaveObject ends the load.
+  bool BeginCollectionLoad(CCsvFile& file, bool ownLine);
+  void LoadRecords(CCsvFile& file, std::span<const CsvRecordKind> kinds);
+
   // Chosen for a task: the item's pit is supported and selected.
   bool IsChosen(CTaskContext& ctx) const;
   void CountUnitIfChosen(CTaskContext& ctx);

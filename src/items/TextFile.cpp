@@ -121,6 +121,14 @@ bool CTextFile::Seek(LONGLONG offset, SeekPosition origin) {
   return true;
 }
 
+LONGLONG CTextFile::GetPosition() const {
+  errno = 0;
+  const off_t at = stream ? ftello(stream.get()) : -1;
+  if (at < 0) AfxThrowFileException(CFileException::badSeek, static_cast<LONG>(LastWin32Error()), path);
+  // Read ahead: the stream stands after the buffered bytes; written: before them.
+  return writing ? at + static_cast<LONGLONG>(bufferEnd) : at - static_cast<LONGLONG>(bufferEnd - bufferPos);
+}
+
 void CTextFile::Close() {
   if (!stream) return;
   // Whatever fails below, the stream is gone afterwards and the first failure is reported.

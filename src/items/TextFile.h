@@ -32,6 +32,8 @@ class CTextFile {
   void Write(std::u16string_view text);
   void WriteAnsi(std::string_view text);
   bool Seek(LONGLONG offset, SeekPosition origin);
+  // The offset from the start of the file of the next unit to read (or to write).
+  LONGLONG GetPosition() const;
   // Back to the first unit after the byte-order mark.
   void Rewind() { Seek(2, begin); }
   const CString& GetFileName() const noexcept { return path; }

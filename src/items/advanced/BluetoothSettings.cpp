@@ -12,3 +12,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CBluetoothSettings, CObjectPhoneItem, kRows)
+
+void CBluetoothSettings::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

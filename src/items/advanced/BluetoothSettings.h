@@ -5,4 +5,6 @@
 
 class CBluetoothSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CBluetoothSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

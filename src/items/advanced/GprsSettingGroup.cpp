@@ -12,3 +12,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CGprsSettingGroup, CObjectPhoneItem, kRows)
+
+void CGprsSettingGroup::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

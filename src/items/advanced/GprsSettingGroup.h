@@ -5,4 +5,6 @@
 
 class CGprsSettingGroup : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CGprsSettingGroup)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -11,3 +11,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CGprsSettingGroups, CObjectPhoneItem, kRows)
+
+void CGprsSettingGroups::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_GPRS_ACTIVE_SETTING_GROUP}, {PIT_GPRS_SETTING_GROUP}};
+  LoadCollection(file, kKinds, true);
+}

@@ -5,4 +5,6 @@
 
 class CGprsSettingGroups : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CGprsSettingGroups)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

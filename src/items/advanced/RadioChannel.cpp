@@ -14,3 +14,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CRadioChannel, CObjectPhoneItem, kRows)
+
+void CRadioChannel::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CRadioChannel : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CRadioChannel)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

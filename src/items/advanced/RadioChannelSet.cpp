@@ -13,3 +13,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CRadioChannelSet, CObjectPhoneItem, kRows)
+
+void CRadioChannelSet::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CRadioChannelSet : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CRadioChannelSet)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

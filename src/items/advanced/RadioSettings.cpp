@@ -12,3 +12,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CRadioSettings, CObjectPhoneItem, kRows)
+
+void CRadioSettings::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_RADIO_CHANNEL}, {PIT_RADIO_CHANNEL_SET}};
+  LoadCollection(file, kKinds, true);
+}

@@ -5,4 +5,6 @@
 
 class CRadioSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CRadioSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -24,3 +24,10 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWAPBearer, CObjectPhoneItem, kRows)
+
+void CWAPBearer::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
+
+void CWAPBearer::SetSettingGroupIfMissing(int group) {
+  if (FindChild(PIT_WB_SETTING_GROUP)) return;
+  if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_WB_SETTING_GROUP))) value->SetLong(group, ITEM_READ, S_OK, -1);
+}

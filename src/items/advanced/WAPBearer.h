@@ -5,4 +5,8 @@
 
 class CWAPBearer : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPBearer)
+
+  void LoadFromCsv(CCsvFile& file) override;
+  // Gives the bearer this setting group number unless it has one.
+  void SetSettingGroupIfMissing(int group);
 };

@@ -13,3 +13,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWAPBookmark, CObjectPhoneItem, kRows)
+
+void CWAPBookmark::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CWAPBookmark : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPBookmark)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWAPBookmarks, CObjectPhoneItem, kRows)
+
+void CWAPBookmarks::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_WAP_BOOKMARK}};
+  LoadCollection(file, kKinds, true);
+}

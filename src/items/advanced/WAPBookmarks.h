@@ -5,4 +5,6 @@
 
 class CWAPBookmarks : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPBookmarks)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

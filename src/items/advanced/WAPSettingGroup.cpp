@@ -17,3 +17,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWAPSettingGroup, CObjectPhoneItem, kRows)
+
+void CWAPSettingGroup::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

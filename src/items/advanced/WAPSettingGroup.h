@@ -5,4 +5,6 @@
 
 class CWAPSettingGroup : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPSettingGroup)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -1,4 +1,6 @@
 #include "items/advanced/WAPSettings.h"
+#include "items/ChildIterator.h"
+#include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/advanced/WAPBearer.h"
@@ -14,3 +16,16 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWAPSettings, CObjectPhoneItem, kRows)
+
+void CWAPSettings::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_WAP_SETTING_GROUP}, {PIT_WAP_BEARER}};
+  if (BeginCollectionLoad(file, true)) {
+    LoadRecords(file, kKinds);
+    // A bearer line without its setting group belongs to the group of its place among the bearers.
+    int place = 0;
+    CChildIterator bearers(*this, PIT_WAP_BEARER);
+    while (CPhoneItem* bearer = bearers.Next()) static_cast<CWAPBearer&>(*bearer).SetSettingGroupIfMissing(place++);
+    SetStatus(ITEM_READ);
+  }
+  file.LeaveObject(*this);
+}

@@ -5,4 +5,6 @@
 
 class CWAPSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

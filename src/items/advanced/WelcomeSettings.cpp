@@ -10,3 +10,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CWelcomeSettings, CObjectPhoneItem, kRows)
+
+void CWelcomeSettings::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

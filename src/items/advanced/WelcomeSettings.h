@@ -5,4 +5,6 @@
 
 class CWelcomeSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWelcomeSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -26,3 +26,11 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendar, CObjectPhoneItem, kRows)
+
+void CCalendar::LoadFromCsv(CCsvFile& file) {
+  // Entries of one kind after another, the older kinds first.
+  static constexpr CsvRecordKind kKinds[] = {{PIT_CLDR_MEETING},  {PIT_CLDR_CALLTO},   {PIT_CLDR_MESSAGE},
+                                             {PIT_CLDR_BIRTHDAY}, {PIT_CLDR2_MEETING}, {PIT_CLDR2_CALLTO},
+                                             {PIT_CLDR2_MEMO},    {PIT_CLDR2_BIRTHDAY}, {PIT_CLDR2_REMINDER}};
+  LoadCollection(file, kKinds);
+}

@@ -5,4 +5,6 @@
 
 class CCalendar : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendar)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -5,4 +5,7 @@
 
 class CCalendarItem : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarItem)
+
+  // Every entry is one line of a backup file: all nine entry classes load in the record form.
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -11,3 +11,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarNote, CObjectPhoneItem, kRows)
+
+void CCalendarNote::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

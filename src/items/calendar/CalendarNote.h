@@ -5,4 +5,6 @@
 
 class CCalendarNote : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarNote)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

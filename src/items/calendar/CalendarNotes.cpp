@@ -10,3 +10,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarNotes, CObjectPhoneItem, kRows)
+
+void CCalendarNotes::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_NOTES_NOTE}};
+  LoadCollection(file, kKinds);
+}

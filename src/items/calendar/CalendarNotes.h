@@ -5,4 +5,6 @@
 
 class CCalendarNotes : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarNotes)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

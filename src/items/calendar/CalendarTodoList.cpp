@@ -10,3 +10,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
+
+void CCalendarTodoList::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_TODOLIST_NOTE}};
+  LoadCollection(file, kKinds);
+}

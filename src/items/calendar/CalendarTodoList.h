@@ -5,4 +5,6 @@
 
 class CCalendarTodoList : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarTodoList)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

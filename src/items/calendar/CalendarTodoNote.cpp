@@ -11,3 +11,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarTodoNote, CObjectPhoneItem, kRows)
+
+void CCalendarTodoNote::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

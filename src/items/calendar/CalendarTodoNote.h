@@ -5,4 +5,6 @@
 
 class CCalendarTodoNote : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarTodoNote)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -71,3 +71,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CMessage, CObjectPhoneItem, kRows)
+
+void CMessage::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CMessage : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CMessage)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -1,4 +1,5 @@
 #include "items/messages/Messages.h"
+#include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/messages/Message.h"
 #include "items/messages/MsgFolder.h"
@@ -18,3 +19,14 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CMessages, CObjectPhoneItem, kRows)
+
+void CMessages::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_MESSAGE_INBOX},    {PIT_MESSAGE_OUTBOX},   {PIT_MESSAGE_ARCHIVE},
+                                             {PIT_MESSAGE_TEMPLATE}, {PIT_FOLDER_OWNFOLDER}, {PIT_MESSAGE_OWNFOLDER}};
+  // The voice memo list is fixed: it stays and loads its memos after the messages.
+  if (BeginCollectionLoad(file, false)) {
+    LoadRecords(file, kKinds);
+    FindChild(PIT_MESSAGES_VOICE_MEMOS)->LoadFromCsv(file);
+  }
+  file.LeaveObject(*this);
+}

@@ -5,4 +5,6 @@
 
 class CMessages : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CMessages)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

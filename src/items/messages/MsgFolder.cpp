@@ -11,3 +11,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CMsgFolder, CObjectPhoneItem, kRows)
+
+void CMsgFolder::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CMsgFolder : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CMsgFolder)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -1,4 +1,5 @@
 #include "items/messages/VoiceMemo.h"
+#include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/messages/VoiceMemoSample.h"
@@ -16,3 +17,45 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMemo, CObjectPhoneItem, kRows)
+
+void CVoiceMemo::LoadFromCsv(CCsvFile& file) {
+  file.EnterObject(*this);
+  if (file.IsInsideRoot()) {
+    RemoveOptionalChildren();
+    file.ReadProperties(*this);
+    // Older backups kept the title and the sound on the memo line; in memory they are the sample's.
+    BSTR title;
+    VARIANT sound;
+    bool hasSound = false;
+    for (std::size_t index = 0; index < GetChildCount();) {
+      const auto& child = static_cast<const CPropertyPhoneItem&>(*GetChild(index));
+      if (child.GetPit() == PIT_VOICE_MEMO_TITLE) {
+        title = child.GetString();
+      } else if (child.GetPit() == PIT_VOICE_MEMO_VOICE_SAMPLE) {
+        sound = child.GetVariant();
+        hasSound = true;
+      } else {
+        ++index;
+        continue;
+      }
+      RemoveChild(index);
+    }
+    if (title.Length() > 0 && hasSound) {
+      AddSample(title, sound);
+    } else if (file.ReadFollowingLine(PIT_VOICE_MEMO_SAMPLE)) {
+      if (CPhoneItem* sample = AddChild(PIT_VOICE_MEMO_SAMPLE)) sample->LoadFromCsv(file);
+    } else if (hasSound) {
+      AddSample(title, sound);
+    }
+    SetStatus(ITEM_READ);
+  }
+  file.LeaveObject(*this);
+}
+
+void CVoiceMemo::AddSample(const BSTR& title, const VARIANT& sound) {
+  auto& sample = static_cast<CObjectPhoneItem&>(*AddChild(PIT_VOICE_MEMO_SAMPLE));
+  if (title.Length() > 0)
+    static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE)).SetString(title, ITEM_READ, S_OK, -1);
+  static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES)).SetVariant(sound, ITEM_READ, S_OK, -1);
+  sample.SetStatus(ITEM_READ);
+}

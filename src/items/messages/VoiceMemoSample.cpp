@@ -1,6 +1,15 @@
 #include "items/messages/VoiceMemoSample.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/HRException.h"
+#include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -9,6 +18,79 @@ constexpr PropertyDescriptor kRows[] = {
     {PIT_VOICE_MEMO_FILENAME, "PIT_VOICE_MEMO_FILENAME", "PIT_VOICE_MEMO_FILENAME", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     kEndOfMap,
 };
+
+CPropertyPhoneItem* Value(const CObjectPhoneItem& item, int pit) { return static_cast<CPropertyPhoneItem*>(item.FindChild(pit)); }
+
+std::string Text(const CPropertyPhoneItem* value) { return value ? Utf16ToUtf8(value->GetString().str()) : std::string(); }
+
+std::string FileNameOnly(const std::string& path) {
+  std::string name, extension;
+  _splitpath(path.c_str(), nullptr, nullptr, &name, &extension);
+  return name + extension;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+// All bytes of a sound file, or null when it cannot be read whole.
+std::unique_ptr<SAFEARRAY> ReadSoundFile(const std::string& path) {
+  const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+  if (!in || std::fseek(in.get(), 0, SEEK_END) != 0) return nullptr;
+  const long size = std::ftell(in.get());
+  if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0) return nullptr;
+  std::unique_ptr<SAFEARRAY> bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+  if (!bytes) AfxThrowMemoryException();
+  void* data = nullptr;
+  SafeArrayAccessData(bytes.get(), &data);
+  const std::size_t read = size ? std::fread(data, 1, static_cast<std::size_t>(size), in.get()) : 0;
+  SafeArrayUnaccessData(bytes.get());
+  if (read != static_cast<std::size_t>(size) || std::ferror(in.get())) return nullptr;
+  return bytes;
+}
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMemoSample, CObjectPhoneItem, kRows)
+
+void CVoiceMemoSample::SaveToCsv(CCsvFile& file) {
+  const CPropertyPhoneItem* sound = Value(*this, PIT_VOICE_MEMO_SAMPLE_BYTES);
+  const std::unique_ptr<SAFEARRAY> bytes = sound ? sound->GetArray() : nullptr;
+  // Without sound there is no file to name, and a line that names none would send the loader to
+  // look for one: such a sample gets no line.
+  if (bytes && file.EnterObject(*this)) {
+    CPropertyPhoneItem* title = Value(*this, PIT_VOICE_MEMO_SAMPLE_TITLE);
+    void* data = nullptr;
+    SafeArrayAccessData(bytes.get(), &data);
+    const std::string path = file.GetSoundFiles().WriteSoundFile(
+        CSoundFiles::BaseNameFromTitle(Text(title)), static_cast<const unsigned char*>(data),
+        bytes->Count() * bytes->ElementSize());
+    SafeArrayUnaccessData(bytes.get());
+
+    auto* name = Value(*this, PIT_VOICE_MEMO_FILENAME);
+    if (!name) name = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_FILENAME));
+    name->SetString(BSTR(Utf8ToUtf16(FileNameOnly(path))), ITEM_WRITTEN, S_OK, -1);
+    file.BeginObjectLine(*this);
+    if (title) title->SaveToCsv(file);
+    name->SaveToCsv(file);
+    file.EndLine();
+  }
+  SetStatus(ITEM_WRITTEN);
+  file.LeaveObject(*this);
+}
+
+void CVoiceMemoSample::LoadFromCsv(CCsvFile& file) {
+  file.ReadProperties(*this);
+  const std::string stored = Text(Value(*this, PIT_VOICE_MEMO_FILENAME));
+  std::string name;
+  if (stored.empty())
+    name = CSoundFiles::BaseNameFromTitle(Text(Value(*this, PIT_VOICE_MEMO_SAMPLE_TITLE))) + ".WAV";
+  else if ((name = CSoundFiles::NameInBackupDirectory(stored)).empty())
+    file.ThrowFormatError();  // a backup never reaches outside its own directory
+  std::unique_ptr<SAFEARRAY> bytes = ReadSoundFile(file.GetSoundFiles().GetDirectory() + name);
+  if (!bytes) file.ThrowFormatError();
+  auto* sound = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES));
+  if (!sound) throw CHRException(E_POINTER);
+  sound->SetArray(bytes.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+  SetStatus(ITEM_READ);
+}

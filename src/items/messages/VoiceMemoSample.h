@@ -5,4 +5,8 @@
 
 class CVoiceMemoSample : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMemoSample)
+
+  // The sound is kept in a sound file beside the backup; the line names that file.
+  void LoadFromCsv(CCsvFile& file) override;
+  void SaveToCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
+
+void CVoiceMemos::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_VOICE_MEMO}};
+  LoadCollection(file, kKinds);
+}

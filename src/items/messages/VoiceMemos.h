@@ -5,4 +5,6 @@
 
 class CVoiceMemos : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMemos)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

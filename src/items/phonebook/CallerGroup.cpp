@@ -17,3 +17,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCallerGroup, CObjectPhoneItem, kRows)
+
+void CCallerGroup::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CCallerGroup : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCallerGroup)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCallerGroups, CObjectPhoneItem, kRows)
+
+void CCallerGroups::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_CALLERGROUP}};
+  LoadCollection(file, kKinds);
+}

@@ -5,4 +5,6 @@
 
 class CCallerGroups : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCallerGroups)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

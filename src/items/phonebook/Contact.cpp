@@ -33,3 +33,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CContact, CObjectPhoneItem, kRows)
+
+void CContact::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CContact : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CContact)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

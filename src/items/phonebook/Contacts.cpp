@@ -11,3 +11,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CContacts, CObjectPhoneItem, kRows)
+
+void CContacts::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_CONTACT}, {PIT_CONTACT_SIM}};
+  LoadCollection(file, kKinds);
+}

@@ -5,4 +5,6 @@
 
 class CContacts : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CContacts)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

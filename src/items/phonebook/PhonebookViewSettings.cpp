@@ -10,3 +10,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CPhonebookViewSettings, CObjectPhoneItem, kRows)
+
+void CPhonebookViewSettings::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

@@ -5,4 +5,6 @@
 
 class CPhonebookViewSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CPhonebookViewSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CAnyKeyAnswer, CObjectPhoneItem, kRows)
+
+void CAnyKeyAnswer::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

@@ -5,4 +5,6 @@
 
 class CAnyKeyAnswer : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CAnyKeyAnswer)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -12,3 +12,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCallRegisterLists, CObjectPhoneItem, kRows)
+
+void CCallRegisterLists::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_LCS_ENTRY}, {PIT_MCS_ENTRY}, {PIT_RCS_ENTRY}};
+  LoadCollection(file, kKinds, true);
+}

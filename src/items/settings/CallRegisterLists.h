@@ -5,4 +5,6 @@
 
 class CCallRegisterLists : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCallRegisterLists)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CFlashlightSettings, CObjectPhoneItem, kRows)
+
+void CFlashlightSettings::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

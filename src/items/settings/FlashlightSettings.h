@@ -5,4 +5,6 @@
 
 class CFlashlightSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CFlashlightSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

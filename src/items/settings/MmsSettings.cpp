@@ -13,3 +13,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CMmsSettings, CObjectPhoneItem, kRows)
+
+void CMmsSettings::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

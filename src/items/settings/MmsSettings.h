@@ -5,4 +5,6 @@
 
 class CMmsSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CMmsSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -20,3 +20,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CProfile, CObjectPhoneItem, kRows)
+
+void CProfile::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

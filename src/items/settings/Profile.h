@@ -5,4 +5,6 @@
 
 class CProfile : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CProfile)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -12,3 +12,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CProfiles, CObjectPhoneItem, kRows)
+
+void CProfiles::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_PROFILE}, {PIT_FLASHLIGHT, true}};
+  LoadCollection(file, kKinds);
+}

@@ -5,4 +5,6 @@
 
 class CProfiles : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CProfiles)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -15,3 +15,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CSMSGSMParameters, CObjectPhoneItem, kRows)
+
+void CSMSGSMParameters::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

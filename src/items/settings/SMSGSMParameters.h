@@ -5,4 +5,6 @@
 
 class CSMSGSMParameters : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CSMSGSMParameters)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

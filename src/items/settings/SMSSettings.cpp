@@ -17,3 +17,8 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CSMSSettings, CObjectPhoneItem, kRows)
+
+void CSMSSettings::LoadFromCsv(CCsvFile& file) {
+  static constexpr CsvRecordKind kKinds[] = {{PIT_SMSGSMSETTINGS}, {PIT_SMSTDMASETTINGS}};
+  LoadCollection(file, kKinds, true);
+}

@@ -5,4 +5,6 @@
 
 class CSMSSettings : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CSMSSettings)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -14,3 +14,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CSMSTDMAParameters, CObjectPhoneItem, kRows)
+
+void CSMSTDMAParameters::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }

@@ -5,4 +5,6 @@
 
 class CSMSTDMAParameters : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CSMSTDMAParameters)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

@@ -10,3 +10,5 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMailBoxNumber, CObjectPhoneItem, kRows)
+
+void CVoiceMailBoxNumber::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }

@@ -5,4 +5,6 @@
 
 class CVoiceMailBoxNumber : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMailBoxNumber)
+
+  void LoadFromCsv(CCsvFile& file) override;
 };

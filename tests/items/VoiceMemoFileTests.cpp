@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "BackupFiles.h"
+#include "Fakes.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+
+namespace {
+
+CObjectPhoneItem& Memos(CPhone& phone) { return Object(phone, {PIT_MESSAGES, PIT_MESSAGES_VOICE_MEMOS}); }
+
+void AddMemo(CPhone& phone, std::u16string_view title, std::initializer_list<BYTE> sound) {
+  auto& memo = static_cast<CObjectPhoneItem&>(*Memos(phone).AddChild(PIT_VOICE_MEMO));
+  static_cast<CPropertyPhoneItem*>(memo.AddChild(PIT_VOICE_MEMO_RECORD_TIME))->SetDouble(37753.5, ITEM_READ, S_OK, -1);
+  auto& sample = static_cast<CObjectPhoneItem&>(*memo.AddChild(PIT_VOICE_MEMO_SAMPLE));
+  static_cast<CPropertyPhoneItem*>(sample.AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE))->SetString(BSTR(title), ITEM_READ, S_OK, -1);
+  static_cast<CPropertyPhoneItem*>(sample.AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES))
+      ->SetArray(Bytes(sound).get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+}
+
+// The way the engine saves: into a temporary file beside the backup, put in place once complete.
+void SaveMessages(CPhone& phone, const std::string& path, bool fails = false) {
+  const std::string temp = path + ".tmp";
+  CTextFile file(temp.c_str(), CTextFile::modeCreate | CTextFile::modeWrite);
+  CCsvFile csv(file, PIT_MESSAGES, nullptr);
+  csv.SetBackupPath(path.c_str());
+  phone.SaveToCsv(csv);
+  file.Close();
+  if (fails) {
+    csv.AbandonSave();
+    std::remove(temp.c_str());
+    return;
+  }
+  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+  csv.CommitSave();
+}
+
+std::set<std::string> FilesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::string Sound(const CObjectPhoneItem& memo) {
+  const auto& sample = static_cast<const CObjectPhoneItem&>(*memo.FindChild(PIT_VOICE_MEMO_SAMPLE));
+  return Utf16ToUtf8(CCsvFile::FormatValue(Value(sample, PIT_VOICE_MEMO_SAMPLE_BYTES)->GetVariant()));
+}
+
+bool IsReadOnly(const std::string& path) { return GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY; }
+
+class VoiceMemoFiles : public ::testing::Test {
+ protected:
+  std::string Dir() const { return std::filesystem::path(dir.File("x")).parent_path().string(); }
+  ScratchDir dir;
+  const std::string backup = dir.File("messages.csv");
+};
+
+TEST_F(VoiceMemoFiles, TwoMemosTitledTGoToTAndT1AndTheFoldersOtherSoundsStay) {
+  WriteBytes(dir.File("song.wav"), "mine");
+  WriteBytes(dir.File("Other.WAV"), "theirs");
+  SetFileAttributesA(dir.File("Other.WAV").c_str(), FILE_ATTRIBUTE_READONLY);
+  CPhone phone;
+  AddMemo(phone, u"T", {1, 2, 3});
+  AddMemo(phone, u"T", {4, 5});
+  SaveMessages(phone, backup);
+
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "song.wav", "Other.WAV", "T.WAV", "T1.WAV"}));
+  EXPECT_EQ(ReadBytes(dir.File("T.WAV")), std::string("\x01\x02\x03"));
+  EXPECT_EQ(ReadBytes(dir.File("T1.WAV")), std::string("\x04\x05"));
+  EXPECT_TRUE(IsReadOnly(dir.File("T.WAV")));
+  EXPECT_TRUE(IsReadOnly(dir.File("T1.WAV")));
+  EXPECT_EQ(ReadBytes(dir.File("song.wav")), "mine");
+  EXPECT_EQ(ReadBytes(dir.File("Other.WAV")), "theirs");
+  // The sound stays out of the backup itself; the sample line names its file.
+  EXPECT_EQ(ReadBytes(backup), BackupBytes({u"1191\tPIT_VOICE_MEMO\t1195\t2003-05-12T12:00",
+                                            u"1400\tPIT_VOICE_MEMO_SAMPLE\t1401\tT\t1403\tT.WAV",
+                                            u"1191\tPIT_VOICE_MEMO\t1195\t2003-05-12T12:00",
+                                            u"1400\tPIT_VOICE_MEMO_SAMPLE\t1401\tT\t1403\tT1.WAV"}));
+
+  CPhone loaded;
+  LoadFrom(loaded, PIT_MESSAGES, backup);
+  ASSERT_EQ(Memos(loaded).GetChildCount(), 2u);
+  EXPECT_EQ(Sound(Child(Memos(loaded), 0)), "3,1,2,3");
+  EXPECT_EQ(Sound(Child(Memos(loaded), 1)), "2,4,5");
+}
+
+TEST_F(VoiceMemoFiles, TitlesAreCleanedIntoNamesInTheBackupsDirectory) {
+  CPhone phone;
+  AddMemo(phone, u"a:b\\c/d", {1});
+  AddMemo(phone, u"<x>|?*\"", {1});
+  AddMemo(phone, u"", {1});
+  AddMemo(phone, u"..", {1});
+  AddMemo(phone, u"../../up", {1});
+  SaveMessages(phone, backup);
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "a_b_c_d.WAV", "_x_____.WAV", "VoiceMemo.WAV",
+                                                    "VoiceMemo1.WAV", ".._.._up.WAV"}));
+}
+
+TEST_F(VoiceMemoFiles, ASecondSaveReplacesTheFilesOfTheFirst) {
+  WriteBytes(dir.File("song.wav"), "mine");
+  CPhone first;
+  AddMemo(first, u"T", {1});
+  AddMemo(first, u"U", {2});
+  SaveMessages(first, backup);
+
+  CPhone second;
+  AddMemo(second, u"T", {3});
+  SaveMessages(second, backup);
+  // The old files stayed until the new backup was in place, so the new one took the next free name.
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "song.wav", "T1.WAV"}));
+  CPhone loaded;
+  LoadFrom(loaded, PIT_MESSAGES, backup);
+  ASSERT_EQ(Memos(loaded).GetChildCount(), 1u);
+  EXPECT_EQ(Sound(Child(Memos(loaded), 0)), "1,3");
+
+  SaveMessages(second, backup);
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "song.wav", "T.WAV"}));
+  // A save without memos leaves none of the backup's files behind.
+  SaveMessages(*std::make_unique<CPhone>(), backup);
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "song.wav"}));
+}
+
+TEST_F(VoiceMemoFiles, AFailedSaveLeavesTheOldBackupWithAllItsSound) {
+  CPhone first;
+  AddMemo(first, u"T", {1});
+  SaveMessages(first, backup);
+  const std::string before = ReadBytes(backup);
+
+  CPhone second;
+  AddMemo(second, u"T", {9});
+  AddMemo(second, u"V", {9});
+  SaveMessages(second, backup, /*fails=*/true);
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "T.WAV"}));
+  EXPECT_EQ(ReadBytes(backup), before);
+  CPhone loaded;
+  LoadFrom(loaded, PIT_MESSAGES, backup);
+  EXPECT_EQ(Sound(Child(Memos(loaded), 0)), "1,1");
+}
+
+TEST_F(VoiceMemoFiles, OnlyPlainSoundFileNamesOfTheReplacedBackupAreDeleted) {
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteBytes(dir.File("sub/x.WAV"), "x");
+  WriteBytes(dir.File("notes.txt"), "n");
+  WriteBytes(dir.File("old.wav"), "o");
+  WriteBytes(backup, BackupBytes({u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\tsub/x.WAV", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\tnotes.txt",
+                                  u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\t..", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1401\tt\t1403\told.wav",
+                                  u"200\tPIT_CONTACT\t1403\tnotes.txt"}));
+  CPhone phone;
+  SaveMessages(phone, backup);
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "sub", "notes.txt"}));
+  EXPECT_EQ(ReadBytes(dir.File("sub/x.WAV")), "x");
+}
+
+TEST_F(VoiceMemoFiles, ASampleWithoutSoundGetsNoLineAndTheNextMemoKeepsItsOwn) {
+  CPhone phone;
+  AddMemo(phone, u"T", {1});
+  auto& silent = Child(Memos(phone), 0);
+  const_cast<CObjectPhoneItem&>(Child(silent, 1)).RemoveChild(1);  // the sample loses its sound
+  AddMemo(phone, u"U", {2});
+  SaveMessages(phone, backup);
+
+  CPhone loaded;
+  LoadFrom(loaded, PIT_MESSAGES, backup);
+  ASSERT_EQ(Memos(loaded).GetChildCount(), 2u);
+  EXPECT_EQ(Child(Memos(loaded), 0).FindChild(PIT_VOICE_MEMO_SAMPLE), nullptr);
+  EXPECT_EQ(Sound(Child(Memos(loaded), 1)), "1,2");
+}
+
+TEST_F(VoiceMemoFiles, OlderLayoutsAndSampleLinesWithoutFileNameLoad) {
+  WriteBytes(dir.File("Hi.WAV"), "\x07\x08");
+  WriteBytes(backup, BackupBytes({
+      // title and sound on the memo line
+      u"1191\tPIT_VOICE_MEMO\t1198\tOld\t1195\t2003-05-12T12:00\t1193\t2,5,6",
+      // an empty title: the sample line that follows holds the sound
+      u"1191\tPIT_VOICE_MEMO\t1198\t\t1193\t1,9",
+      u"1400\tPIT_VOICE_MEMO_SAMPLE\t1401\tHi",
+      // no sample line at all, the last memo of the file
+      u"1191\tPIT_VOICE_MEMO\t1196\tTRUE",
+  }));
+  CPhone phone;
+  LoadFrom(phone, PIT_MESSAGES, backup);
+  const auto& memos = Memos(phone);
+  ASSERT_EQ(memos.GetChildCount(), 3u);
+  EXPECT_EQ(ChildPits(Child(memos, 0)), (std::vector<int>{PIT_VOICE_MEMO_RECORD_TIME, PIT_VOICE_MEMO_SAMPLE}));
+  const auto& old = Child(Child(memos, 0), 1);
+  EXPECT_EQ(Value(old, PIT_VOICE_MEMO_SAMPLE_TITLE)->GetString().str(), u"Old");
+  EXPECT_EQ(Sound(Child(memos, 0)), "2,5,6");
+  EXPECT_EQ(Sound(Child(memos, 1)), "2,7,8");
+  EXPECT_EQ(ChildPits(Child(memos, 2)), (std::vector<int>{PIT_VOICE_MEMO_ALARM_STATUS}));
+}
+
+TEST_F(VoiceMemoFiles, AStoredDirectoryIsDroppedSoTheSoundComesFromBesideTheBackup) {
+  // Older backups store the full path of the sound file; only its name counts, so the file beside
+  // the backup is read and nothing outside the backup's directory ever is.
+  WriteBytes(dir.File("T.WAV"), "\x03");
+  std::filesystem::create_directory(dir.File("sub"));
+  WriteBytes(dir.File("sub/T.WAV"), "\x09");
+  for (const char16_t* name : {u"C:\\Backups\\T.WAV", u"../T.WAV", u"sub/T.WAV", u"/tmp/T.WAV"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    WriteBytes(backup, BackupBytes({u"1191\tPIT_VOICE_MEMO", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\t" + std::u16string(name)}));
+    CPhone phone;
+    LoadFrom(phone, PIT_MESSAGES, backup);
+    EXPECT_EQ(Sound(Child(Memos(phone), 0)), "1,3");
+  }
+}
+
+TEST_F(VoiceMemoFiles, AMissingOrOutsideSoundFileFailsTheLoadWithCode13NamingTheBackup) {
+  for (const char16_t* name : {u"gone.WAV", u"../x.WAV", u"/tmp/x.WAV", u"a\\b.WAV", u"..", u"sub/x.WAV"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    WriteBytes(backup, BackupBytes({u"1191\tPIT_VOICE_MEMO", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\t" + std::u16string(name)}));
+    CPhone phone;
+    try {
+      LoadFrom(phone, PIT_MESSAGES, backup);
+      ADD_FAILURE() << "loaded";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_lOsError, 13);
+      EXPECT_EQ(e.m_strFileName, backup.c_str());
+    }
+  }
+}
+
+}  // namespace
