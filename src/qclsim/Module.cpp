@@ -3,10 +3,12 @@
 
 #include "platform/module.h"
 #include "qcl/QclServices.h"
+#include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
+#include "qclsim/ToneService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -17,32 +19,38 @@ using tsl::com::ClassRegistration;
 using tsl::com::ComPtr;
 
 struct ServedClass {
-  QclSlot slot;
+  CLSID clsid;
+  const char* name;
   const char* progId;  // registered beside the class identifier, when set
   ComPtr<IClassFactory> (*factory)();
 };
+
+constexpr ServedClass Service(QclSlot slot, const char* progId, ComPtr<IClassFactory> (*factory)()) {
+  const QclServiceInfo& info = QclService(slot);
+  return {info.clsid, info.name, info.progId != nullptr ? info.progId : progId, factory};
+}
 
 template <class T>
 ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 4> kServed = {{
-    {QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>},
-    {QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>},
-    {QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>},
-    {QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>},
+constexpr std::array<ServedClass, 6> kServed = {{
+    Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
+    Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
+    Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
+    Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
+    Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
+    {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
-  const QclServiceInfo& info = QclService(served.slot);
   ClassRegistration r;
-  r.clsid = info.clsid;
-  r.description = std::string("Simulated phone: ") + info.name;
-  const char* progId = info.progId != nullptr ? info.progId : served.progId;
-  if (progId != nullptr) {
-    r.progId = std::string(progId) + ".1";
-    r.versionIndependentProgId = progId;
+  r.clsid = served.clsid;
+  r.description = std::string("Simulated phone: ") + served.name;
+  if (served.progId != nullptr) {
+    r.progId = std::string(served.progId) + ".1";
+    r.versionIndependentProgId = served.progId;
   }
   r.modulePath = tsl::com::ThisModulePath();
   return r;
@@ -54,7 +62,7 @@ QCLSIM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) 
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   for (const ServedClass& served : kServed) {
-    if (QclService(served.slot).clsid == clsid) {
+    if (served.clsid == clsid) {
       try {
         return served.factory()->QueryInterface(iid, out);
       } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@
 #include "qclsim/ImageNode.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
+#include "qclsim/PhonebookSection.h"
 
 namespace tsl::qclsim {
 
@@ -57,7 +58,8 @@ class CSectionList {
   std::tuple<Sections...> sections_;
 };
 
-using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CFaultsSection>;
+using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
 // HRESULT and the message the control interface reports.

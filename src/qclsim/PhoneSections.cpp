@@ -123,21 +123,22 @@ void CClockSection::Set(DATE value) {
   offsetDays_ = value - HostNow();
 }
 
-void CPhonebookSection::Load(const CImageNode& node) {
-  node.ExpectObject({"phone", "sim"});
+void CToneSection::Load(const CImageNode& node) {
+  if (!node.Value().is_array()) node.FailHere("expected an array");
   present_ = true;
-  auto memory = [&](const char* key, Memory& out) {
-    if (!node.Has(key)) return;
-    const CImageNode m = node.Child(key);
-    m.ExpectObject({"capacity"});
-    out.capacity = m.Integer("capacity", 0, 0x7FFFFFFF);
-  };
-  memory("phone", phone);
-  memory("sim", sim);
+  for (std::size_t i = 0; i < node.Value().size(); ++i) {
+    const CImageNode item = node.Item(i);
+    item.ExpectObject({"id", "flag"});
+    tones.push_back({static_cast<SHORT>(item.Integer("id", -32768, 32767)),
+                     static_cast<SHORT>(item.OptionalInteger("flag", -32768, 32767).value_or(1))});
+  }
 }
 
-void CPhonebookSection::SaveTo(Json& image) const {
-  if (present_) image[kName] = {{"phone", {{"capacity", phone.capacity}}}, {"sim", {{"capacity", sim.capacity}}}};
+void CToneSection::SaveTo(Json& image) const {
+  if (!present_) return;
+  Json list = Json::array();
+  for (const Tone& tone : tones) list.push_back({{"id", tone.id}, {"flag", tone.flag}});
+  image[kName] = std::move(list);
 }
 
 void CFaultsSection::Load(const CImageNode& node) {

@@ -60,19 +60,19 @@ class CClockSection {
   double offsetDays_ = 0.0;
 };
 
-class CPhonebookSection {
+// The tone service's list of ringing tones, in the phone's order.
+class CToneSection {
  public:
-  static constexpr const char* kName = "phonebook";
+  static constexpr const char* kName = "tones";
   static constexpr bool kRequired = false;
   void Load(const CImageNode& node);
   void SaveTo(Json& image) const;
 
-  struct Memory {
-    LONG capacity = 0;
-    LONG used = 0;
+  struct Tone {
+    SHORT id = 0;
+    SHORT flag = 1;  // 0: the tone must not be used
   };
-  Memory phone{500, 0};
-  Memory sim{250, 0};
+  std::vector<Tone> tones;
 
  private:
   bool present_ = false;

@@ -65,6 +65,15 @@ class CCall {
   HRESULT hr_ = S_OK;
 };
 
+// The end of a call with one out value: the call's failure, or the value `make` gives.
+template <class T, class Make>
+HRESULT Answer(CCall& call, T* out, Make make) {
+  if (call.Failed()) return call.Result();
+  if (out == nullptr) return E_POINTER;
+  *out = make();
+  return S_OK;
+}
+
 template <class... Interfaces>
 class CSimObject : public tsl::com::Object<Interfaces...> {
  protected:

@@ -1,6 +1,7 @@
 #include "Children.h"
 
 #include <cstdio>
+#include <tuple>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,43 @@
 extern char** environ;
 
 namespace qclsim_test {
+
+namespace {
+
+std::string NameOfEntry(IQclPhonebookEntry* entry) {
+  LONG count = 0, type = 0;
+  entry->GetFieldCount(&count);
+  for (LONG i = 1; i <= count; ++i) {
+    BSTR text;
+    if (entry->SelectField(i) == S_OK && entry->GetFieldType(&type) == S_OK && type == QCL_FIELD_NAME &&
+        entry->GetFieldText(&text) == S_OK) {
+      return Utf16ToUtf8(text.str());
+    }
+  }
+  return {};
+}
+
+int PrintPhonebook() {
+  auto book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  if (!book) return 4;
+  for (const auto& [label, memory, storage] : {std::tuple{"phone", 2, 5}, std::tuple{"sim", 1, 6}}) {
+    LONG location = 1;
+    ComPtr<IQclPhonebookEntry> entry;
+    for (HRESULT hr = book->ReadEntry(QCL_PB_READ_FIRST, 0, memory, storage, &location, BSTR(u""), &entry);
+         SUCCEEDED(hr); hr = book->ReadEntry(QCL_PB_READ_NEXT, 0, memory, storage, &location, BSTR(u""), &entry)) {
+      std::printf("%s %d %s\n", label, static_cast<int>(location), NameOfEntry(entry.Get()).c_str());
+    }
+  }
+  ComPtr<IQclCallerGroup> group;
+  for (LONG slot = 1; SUCCEEDED(book->ReadCallerGroup(slot, &group)); ++slot) {
+    BSTR name;
+    group->GetName(&name);
+    std::printf("group %d %s\n", static_cast<int>(slot), Utf16ToUtf8(name.str()).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
 
 int RunChild(const std::string& role, const std::string& image) {
   ComPtr<IQclTerminalManager> manager;
@@ -25,6 +63,7 @@ int RunChild(const std::string& role, const std::string& image) {
     std::printf("%.9f\n", now);
     return 0;
   }
+  if (role == kChildReadPhonebook) return PrintPhonebook();
   for (int i = 0;; ++i) {
     manager->SetDateTime(MakeDate(2001, 1 + i % 12, 1 + i % 28, 0, 0, 0));
     if (control->Flush() != S_OK) return 5;

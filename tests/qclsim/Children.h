@@ -9,6 +9,9 @@ namespace qclsim_test {
 
 // Attaches the image, prints the phone's clock (a DATE) on standard output and ends.
 inline constexpr char kChildReadClock[] = "--child-read-clock";
+// Attaches the image, prints every contact ("phone <location> <name>", "sim ...") and caller
+// group ("group <slot> <name>") on standard output and ends.
+inline constexpr char kChildReadPhonebook[] = "--child-read-phonebook";
 // Attaches the image and sets the clock and flushes, over and over, until killed.
 inline constexpr char kChildSaveLoop[] = "--child-save-loop";
 

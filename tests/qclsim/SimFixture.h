@@ -21,6 +21,7 @@
 #include "qcl/QclPhone.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclTerminal.h"
+#include "qcl/QclTone.h"
 #include "qclsim/QclSimControl.h"
 
 namespace qclsim_test {
@@ -38,6 +39,20 @@ ComPtr<T> Create(REFCLSID clsid) {
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, tsl::com::InterfaceId<T>, reinterpret_cast<void**>(&object)),
             S_OK);
   return object;
+}
+
+// A service's other interface, as the engine queries it from the service object.
+template <class T>
+ComPtr<T> Service(REFCLSID clsid) {
+  return Create<IUnknown>(clsid).As<T>();
+}
+
+// The adapter error number an object reports for its last failed call.
+template <class T>
+LONG AdapterErrorOf(const ComPtr<T>& object) {
+  LONG error = -1;
+  EXPECT_EQ(object->GetAdapterError(&error), S_OK);
+  return error;
 }
 
 struct Notification {

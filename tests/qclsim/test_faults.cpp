@@ -2,6 +2,7 @@
 // the other generation's interface, an unknown memory).
 #include <chrono>
 
+#include "PhonebookHelpers.h"
 #include "SimFixture.h"
 
 namespace qclsim_test {
@@ -128,11 +129,6 @@ struct GenerationCall {
   bool legacy;   // answers on a legacy model
 };
 
-template <class T>
-ComPtr<T> Service(REFCLSID clsid) {
-  return Create<IUnknown>(clsid).As<T>();
-}
-
 const GenerationCall kGenerationCalls[] = {
     {"Terminal.GetIdentifier",
      [](IQclTerminalManager* m) {
@@ -208,8 +204,8 @@ TEST_F(SimTest, PhonebookReportsTheImageCapacitiesAndRefusesUnknownMemories) {
   LONG capacity = 0, used = -1, free = 0;
   ASSERT_EQ(book->GetMemoryStatus(QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, &capacity, &used, &free), S_OK);
   EXPECT_EQ(capacity, 250);
-  EXPECT_EQ(used, 0);
-  EXPECT_EQ(free, 250);
+  EXPECT_EQ(used, 6);
+  EXPECT_EQ(free, 244);
   ASSERT_EQ(book->GetMemoryStatus(QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, &capacity, &used, &free), S_OK);
   EXPECT_EQ(capacity, 1000);
   EXPECT_EQ(book->GetMemoryStatus(QCL_PB_SIM_MEMORY, QCL_PB_PHONE_STORAGE, &capacity, &used, &free), E_INVALIDARG);
@@ -224,6 +220,172 @@ TEST_F(SimTest, PhonebookReportsTheImageCapacitiesAndRefusesUnknownMemories) {
   EXPECT_EQ(capacity, 120);
   ASSERT_EQ(legacy->GetMemoryStatus(QCL_PB_LEGACY_PHONE, &capacity, &used, &free), S_OK);
   EXPECT_EQ(capacity, 100);
+}
+
+// One object of every phonebook, caller group and tone interface, taken before any fault is set.
+struct PhoneObjects {
+  ComPtr<IQclPhonebookService> book;
+  ComPtr<IQclLegacyPhonebook> legacy;
+  ComPtr<IQclPhonebookEntry> entry;
+  ComPtr<IQclLegacyPhonebookEntry> legacyEntry;
+  ComPtr<IQclCallerGroup> group;
+  ComPtr<IQclIcon> icon;
+  ComPtr<IQclToneService> toneService;
+  ComPtr<IQclToneList> tones;
+  ComPtr<IQclTone> tone;
+  ComPtr<IQclBulkClearService> clear;
+};
+
+struct ObjectCall {
+  const char* operation;
+  bool legacy;  // made on the legacy image, else on the demo image
+  HRESULT (*call)(PhoneObjects&);
+  LONG (*error)(PhoneObjects&);  // the adapter error of the object called
+};
+
+LONG BookError(PhoneObjects& o) { return AdapterErrorOf(o.book); }
+LONG LegacyError(PhoneObjects& o) { return AdapterErrorOf(o.legacy); }
+LONG EntryError(PhoneObjects& o) { return AdapterErrorOf(o.entry); }
+LONG LegacyEntryError(PhoneObjects& o) { return AdapterErrorOf(o.legacyEntry); }
+LONG GroupError(PhoneObjects& o) { return AdapterErrorOf(o.group); }
+LONG IconError(PhoneObjects& o) { return AdapterErrorOf(o.icon); }
+LONG ToneServiceError(PhoneObjects& o) { return AdapterErrorOf(o.toneService); }
+LONG TonesError(PhoneObjects& o) { return AdapterErrorOf(o.tones); }
+LONG ToneError(PhoneObjects& o) { return AdapterErrorOf(o.tone); }
+LONG ClearError(PhoneObjects& o) { return AdapterErrorOf(o.clear); }
+
+LONG g_long;
+BSTR g_text;
+BYTE g_byte;
+SHORT g_short;
+VARIANT_BOOL g_bool;
+
+const ObjectCall kObjectCalls[] = {
+    {"PhonebookService.ReadEntry", false, [](PhoneObjects& o) {
+       LONG location = 1;
+       ComPtr<IQclPhonebookEntry> e;
+       return o.book->ReadEntry(1, 0, 2, 5, &location, BSTR(u""), &e);
+     }, BookError},
+    {"PhonebookService.DeleteEntry", false, [](PhoneObjects& o) { return o.book->DeleteEntry(2, 5, 1); }, BookError},
+    {"PhonebookService.CreateEntry", false, [](PhoneObjects& o) {
+       ComPtr<IQclPhonebookEntry> e;
+       return o.book->CreateEntry(&e);
+     }, BookError},
+    {"PhonebookService.WriteEntry", false, [](PhoneObjects& o) { return o.book->WriteEntry(&g_long, o.entry.Get()); },
+     BookError},
+    {"PhonebookService.BeginUpdate", false, [](PhoneObjects& o) { return o.book->BeginUpdate(&g_long); }, BookError},
+    {"PhonebookService.EndUpdate", false, [](PhoneObjects& o) { return o.book->EndUpdate(1); }, BookError},
+    {"PhonebookService.ReadCallerGroup", false, [](PhoneObjects& o) {
+       ComPtr<IQclCallerGroup> g;
+       return o.book->ReadCallerGroup(1, &g);
+     }, BookError},
+    {"PhonebookService.WriteCallerGroup", false, [](PhoneObjects& o) { return o.book->WriteCallerGroup(o.group.Get()); },
+     BookError},
+    {"PhonebookEntry.GetFieldCount", false, [](PhoneObjects& o) { return o.entry->GetFieldCount(&g_long); }, EntryError},
+    {"PhonebookEntry.SelectField", false, [](PhoneObjects& o) { return o.entry->SelectField(1); }, EntryError},
+    {"PhonebookEntry.GetFieldType", false, [](PhoneObjects& o) { return o.entry->GetFieldType(&g_long); }, EntryError},
+    {"PhonebookEntry.GetFieldText", false, [](PhoneObjects& o) { return o.entry->GetFieldText(&g_text); }, EntryError},
+    {"PhonebookEntry.GetFieldNumber", false, [](PhoneObjects& o) { return o.entry->GetFieldNumber(&g_long); },
+     EntryError},
+    {"PhonebookEntry.DeleteField", false, [](PhoneObjects& o) { return o.entry->DeleteField(1); }, EntryError},
+    {"PhonebookEntry.AddField", false, [](PhoneObjects& o) { return o.entry->AddField(1, BSTR(u"x"), 0); }, EntryError},
+    {"PhonebookEntry.SetStorage", false, [](PhoneObjects& o) { return o.entry->SetStorage(5); }, EntryError},
+    {"PhonebookEntry.SetMemory", false, [](PhoneObjects& o) { return o.entry->SetMemory(2); }, EntryError},
+    {"CallerGroup.GetId", false, [](PhoneObjects& o) { return o.group->GetId(&g_long); }, GroupError},
+    {"CallerGroup.SetId", false, [](PhoneObjects& o) { return o.group->SetId(1); }, GroupError},
+    {"CallerGroup.GetName", false, [](PhoneObjects& o) { return o.group->GetName(&g_text); }, GroupError},
+    {"CallerGroup.SetName", false, [](PhoneObjects& o) { return o.group->SetName(BSTR(u"x")); }, GroupError},
+    {"CallerGroup.GetRingingTone", false, [](PhoneObjects& o) { return o.group->GetRingingTone(&g_long); }, GroupError},
+    {"CallerGroup.SetRingingTone", false, [](PhoneObjects& o) { return o.group->SetRingingTone(1); }, GroupError},
+    {"CallerGroup.GetIconActive", false, [](PhoneObjects& o) { return o.group->GetIconActive(&g_bool); }, GroupError},
+    {"CallerGroup.SetIconActive", false, [](PhoneObjects& o) { return o.group->SetIconActive(0); }, GroupError},
+    {"CallerGroup.GetIcon", false, [](PhoneObjects& o) {
+       ComPtr<IQclIcon> i;
+       return o.group->GetIcon(&i);
+     }, GroupError},
+    {"CallerGroup.SetIcon", false, [](PhoneObjects& o) { return o.group->SetIcon(o.icon.Get()); }, GroupError},
+    {"CallerGroup.GetVibra", false, [](PhoneObjects& o) { return o.group->GetVibra(&g_long); }, GroupError},
+    {"CallerGroup.SetVibra", false, [](PhoneObjects& o) { return o.group->SetVibra(0); }, GroupError},
+    {"Icon.GetSize", false, [](PhoneObjects& o) { return o.icon->GetSize(&g_long); }, IconError},
+    {"Icon.GetByte", false, [](PhoneObjects& o) { return o.icon->GetByte(0, &g_byte); }, IconError},
+    {"Icon.SetByte", false, [](PhoneObjects& o) { return o.icon->SetByte(0, 0); }, IconError},
+    {"Icon.SetFormat", false, [](PhoneObjects& o) { return o.icon->SetFormat(4, 0, 72, 14); }, IconError},
+    {"ToneService.GetToneList", false, [](PhoneObjects& o) {
+       ComPtr<IQclToneList> l;
+       return o.toneService->GetToneList(&l);
+     }, ToneServiceError},
+    {"ToneList.GetToneCount", false, [](PhoneObjects& o) { return o.tones->GetToneCount(&g_long); }, TonesError},
+    {"ToneList.GetTone", false, [](PhoneObjects& o) {
+       ComPtr<IQclTone> t;
+       return o.tones->GetTone(0, &t);
+     }, TonesError},
+    {"Tone.GetToneId", false, [](PhoneObjects& o) { return o.tone->GetToneId(&g_short); }, ToneError},
+    {"Tone.GetToneFlag", false, [](PhoneObjects& o) { return o.tone->GetToneFlag(&g_short); }, ToneError},
+    {"BulkClearService.SendRequest", false, [](PhoneObjects& o) {
+       QclRequest request{};
+       QclReplySelector selector{};
+       QclReply reply{};
+       return o.clear->SendRequest(&request, 1, &selector, &reply, &g_long);
+     }, ClearError},
+    {"LegacyPhonebook.ReadEntry", true, [](PhoneObjects& o) {
+       ComPtr<IQclLegacyPhonebookEntry> e;
+       return o.legacy->ReadEntry(2, 1, &e);
+     }, LegacyError},
+    {"LegacyPhonebook.GetCapabilities", true, [](PhoneObjects& o) {
+       return o.legacy->GetCapabilities(&g_long, &g_bool, &g_long);
+     }, LegacyError},
+    {"LegacyPhonebook.ReadCallerGroup", true, [](PhoneObjects& o) {
+       ComPtr<IQclCallerGroup> g;
+       return o.legacy->ReadCallerGroup(0, &g);
+     }, LegacyError},
+    {"LegacyPhonebook.WriteCallerGroup", true, [](PhoneObjects& o) { return o.legacy->WriteCallerGroup(o.group.Get()); },
+     LegacyError},
+    {"LegacyPhonebookEntry.GetName", true, [](PhoneObjects& o) { return o.legacyEntry->GetName(&g_text); },
+     LegacyEntryError},
+    {"LegacyPhonebookEntry.GetNumber", true, [](PhoneObjects& o) { return o.legacyEntry->GetNumber(&g_text); },
+     LegacyEntryError},
+    {"LegacyPhonebookEntry.GetGroup", true, [](PhoneObjects& o) { return o.legacyEntry->GetGroup(&g_long); },
+     LegacyEntryError},
+};
+
+TEST_F(SimTest, FaultsReachEveryPhonebookAndToneOperationAndChangeNothing) {
+  for (const bool legacy : {false, true}) {
+    AttachImage(WriteImage("object-faults.json", legacy ? LegacyImage() : DemoImage()));
+    PhoneObjects o;
+    o.book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+    o.legacy = o.book.As<IQclLegacyPhonebook>();
+    o.toneService = Create<IQclToneService>(CLSID_QclToneService);
+    o.clear = Create<IQclBulkClearService>(CLSID_QclBulkClearService);
+    if (legacy) {
+      ASSERT_EQ(o.legacy->ReadEntry(QCL_PB_LEGACY_PHONE, 1, &o.legacyEntry), S_OK);
+      ASSERT_EQ(o.legacy->ReadCallerGroup(0, &o.group), S_OK);
+    } else {
+      LONG location = 1;
+      ASSERT_EQ(o.book->ReadEntry(1, 0, 2, 5, &location, BSTR(u""), &o.entry), S_OK);
+      ASSERT_EQ(o.entry->SelectField(1), S_OK);
+      ASSERT_EQ(o.book->ReadCallerGroup(1, &o.group), S_OK);
+      ASSERT_EQ(o.toneService->GetToneList(&o.tones), S_OK);
+      ASSERT_EQ(o.tones->GetTone(0, &o.tone), S_OK);
+    }
+    ASSERT_EQ(o.group->GetIcon(&o.icon), S_OK);
+    LONG number = 6000;
+    for (const ObjectCall& c : kObjectCalls) {
+      if (c.legacy != legacy) continue;
+      ++number;
+      ASSERT_EQ(control_->SetFault(BSTR(Utf8ToUtf16(c.operation)), 1, kFault, number), S_OK);
+      EXPECT_EQ(c.call(o), kFault) << c.operation;
+      EXPECT_EQ(c.error(o), number) << c.operation;
+    }
+    if (!legacy) {
+      EXPECT_EQ(UsedOf(o.book, kPhoneMemory), 12);
+      ComPtr<IQclCallerGroup> group;
+      ASSERT_EQ(o.book->ReadCallerGroup(1, &group), S_OK);
+      BSTR name;
+      group->GetName(&name);
+      EXPECT_EQ(name, BSTR(u"Family"));
+    }
+    control_->Remove();
+  }
 }
 
 }  // namespace

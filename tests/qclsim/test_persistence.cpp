@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "Children.h"
+#include "PhonebookHelpers.h"
 #include "SimFixture.h"
 
 namespace qclsim_test {
@@ -37,6 +38,45 @@ TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
   EXPECT_NEAR(std::strtod(output.c_str(), nullptr), set, 60.0 / 86400) << output;
   // The rest of the image is written back as it was.
   nlohmann::ordered_json saved = ReadJson(path), original = DemoImage();
+  saved.erase("clock");
+  original.erase("clock");
+  EXPECT_EQ(saved, original);
+}
+
+TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess) {
+  const std::string path = WriteImage("phonebook-persist.json", DemoImage());
+  AttachImage(path);
+  std::promise<void> changed, checked;
+  std::thread worker([&] {
+    auto book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+    LONG location = 0;
+    EXPECT_EQ(WriteContact(book, kSimMemory, {{1, "Grandma"}, {7, "+358401000003"}}, &location), S_OK);
+    EXPECT_EQ(location, 4);
+    EXPECT_EQ(book->DeleteEntry(2, 5, 1), S_OK);
+    ComPtr<IQclCallerGroup> group;
+    EXPECT_EQ(book->ReadCallerGroup(2, &group), S_OK);
+    EXPECT_EQ(group->SetName(BSTR(u"Crew")), S_OK);
+    EXPECT_EQ(book->WriteCallerGroup(group.Get()), S_OK);
+    changed.set_value();
+    checked.get_future().wait();
+  });
+  changed.get_future().wait();
+  EXPECT_EQ(ReadJson(path)["phonebook"], DemoImage()["phonebook"]);
+  checked.set_value();
+  worker.join();
+
+  std::string output;
+  StartChild(kChildReadPhonebook, path, &output);
+  EXPECT_NE(output.find("sim 4 Grandma\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("phone 1 "), std::string::npos) << output;
+  EXPECT_NE(output.find("phone 2 Bertil Carlsson\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("group 1 Family\ngroup 2 Crew\ngroup 3 Friends\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("(child failed)"), std::string::npos);
+  // What was not touched is written back as it was read.
+  nlohmann::ordered_json saved = ReadJson(path), original = DemoImage();
+  original["phonebook"]["phone"]["contacts"].erase(0);
+  saved["phonebook"]["sim"]["contacts"].erase(3);
+  original["phonebook"]["callerGroups"][1]["name"] = "Crew";
   saved.erase("clock");
   original.erase("clock");
   EXPECT_EQ(saved, original);

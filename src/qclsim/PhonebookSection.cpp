@@ -1,0 +1,237 @@
+#include "qclsim/PhonebookSection.h"
+
+#include <algorithm>
+
+#include "platform/bstr.h"
+#include "qcl/QclPhonebook.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+constexpr long kMaxLong = 0x7FFFFFFF;
+constexpr long kMinLong = -kMaxLong - 1;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Icon geometry of a blank icon.
+constexpr BYTE kBlankWidth = 72;
+constexpr BYTE kBlankHeight = 14;
+
+ContactField LoadField(const CImageNode& node) {
+  const Json& v = node.Value();
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer()) {
+    node.FailHere("expected [type, text] or [type, number]");
+  }
+  const auto type = v[0].get<long long>();
+  if (type < 0 || type > 255) node.FailHere("expected a field type from 0 to 255");
+  ContactField field;
+  field.type = static_cast<LONG>(type);
+  if (QclIsNumericField(field.type)) {
+    if (!v[1].is_number_integer() || v[1].get<long long>() < kMinLong || v[1].get<long long>() > kMaxLong) {
+      node.FailHere("field type " + std::to_string(type) + " holds a 32-bit number");
+    }
+    field.number = static_cast<LONG>(v[1].get<long long>());
+  } else {
+    if (!v[1].is_string()) node.FailHere("field type " + std::to_string(type) + " holds a text");
+    field.text = Utf8ToUtf16(v[1].get<std::string>());
+  }
+  return field;
+}
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const BYTE b : bytes) {
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 0xF];
+  }
+  return text;
+}
+
+std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
+  auto digit = [&](char c) -> BYTE {
+    if (c >= '0' && c <= '9') return static_cast<BYTE>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<BYTE>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<BYTE>(c - 'A' + 10);
+    node.FailHere("expected hexadecimal digits");
+  };
+  if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
+  std::vector<BYTE> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
+  return bytes;
+}
+
+CallerGroupData LoadGroup(const CImageNode& node) {
+  node.ExpectObject({"name", "ringingTone", "iconActive", "vibra", "icon"});
+  CallerGroupData group;
+  group.name = Utf8ToUtf16(node.String("name"));
+  group.ringingTone = node.OptionalInteger("ringingTone", -32768, 32767).value_or(0);
+  group.iconActive = node.OptionalBool("iconActive").value_or(false);
+  group.vibra = node.OptionalInteger("vibra", kMinLong, kMaxLong).value_or(0);
+  if (node.Has("icon")) {
+    const CImageNode icon = node.Child("icon");
+    icon.ExpectObject({"format", "bytes"});
+    const CImageNode format = icon.Child("format");
+    if (!format.Value().is_array() || format.Value().size() != 4) format.FailHere("expected four integers");
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Json& n = format.Value()[i];
+      if (!n.is_number_integer() || n.get<long long>() < kMinLong || n.get<long long>() > kMaxLong) {
+        format.Item(i).FailHere("expected a 32-bit integer");
+      }
+      group.icon.format[i] = static_cast<LONG>(n.get<long long>());
+    }
+    group.icon.bytes = Bytes(icon.Child("bytes"), icon.String("bytes"));
+  }
+  return group;
+}
+
+Json SaveGroup(const CallerGroupData& group) {
+  return {{"name", Utf16ToUtf8(group.name)},
+          {"ringingTone", group.ringingTone},
+          {"iconActive", group.iconActive},
+          {"vibra", group.vibra},
+          {"icon", {{"format", group.icon.format}, {"bytes", Hex(group.icon.bytes)}}}};
+}
+
+}  // namespace
+
+bool CContactMemory::NameFits(const ContactEntry& entry) const {
+  for (const ContactField& field : entry) {
+    if (field.type == QCL_FIELD_NAME && field.text.size() > static_cast<std::size_t>(nameLength_)) return false;
+  }
+  return true;
+}
+
+const ContactEntry* CContactMemory::At(LONG location) const {
+  const auto it = entries_.find(location);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+LONG CContactMemory::FirstFrom(LONG location) const {
+  const auto it = entries_.lower_bound(location);
+  return it == entries_.end() ? 0 : it->first;
+}
+
+LONG CContactMemory::Store(ContactEntry entry) {
+  // The locations from firstFree_ on that hold entries are walked once and then stay behind
+  // it, so filling a memory costs one pass however it was emptied.
+  LONG location = firstFree_;
+  for (auto it = entries_.lower_bound(location); it != entries_.end() && it->first == location; ++it) ++location;
+  entries_.emplace(location, std::move(entry));
+  firstFree_ = location + 1;
+  return location;
+}
+
+bool CContactMemory::Erase(LONG location) {
+  if (entries_.erase(location) == 0) return false;
+  if (location < firstFree_) firstFree_ = location;
+  return true;
+}
+
+void CContactMemory::Clear() {
+  entries_.clear();
+  firstFree_ = 1;
+}
+
+void CContactMemory::Load(const CImageNode& node) {
+  node.ExpectObject({"capacity", "nameLength", "contacts"});
+  capacity_ = node.OptionalInteger("capacity", 0, kMaxLong).value_or(capacity_);
+  nameLength_ = node.OptionalInteger("nameLength", 1, kMaxLong).value_or(nameLength_);
+  Clear();
+  if (!node.Has("contacts")) return;
+  const CImageNode contacts = node.Child("contacts");
+  if (!contacts.Value().is_array()) contacts.FailHere("expected an array");
+  // Contacts without a location take the one after the previous contact's.
+  LONG next = 1;
+  for (std::size_t i = 0; i < contacts.Value().size(); ++i) {
+    const CImageNode contact = contacts.Item(i);
+    contact.ExpectObject({"location", "fields"});
+    const LONG location = contact.OptionalInteger("location", 1, kMaxLong).value_or(next);
+    if (location > capacity_) {
+      contact.Fail("location", "location " + std::to_string(location) + " is beyond the capacity " +
+                                   std::to_string(capacity_));
+    }
+    const CImageNode fields = contact.Child("fields");
+    if (!fields.Value().is_array()) fields.FailHere("expected an array");
+    ContactEntry entry;
+    entry.reserve(fields.Value().size());
+    for (std::size_t f = 0; f < fields.Value().size(); ++f) entry.push_back(LoadField(fields.Item(f)));
+    if (!entries_.emplace(location, std::move(entry)).second) {
+      contact.Fail("location", "location " + std::to_string(location) + " is used twice");
+    }
+    next = location + 1;
+  }
+  while (entries_.contains(firstFree_)) ++firstFree_;
+}
+
+Json CContactMemory::Save() const {
+  Json contacts = Json::array();
+  for (const auto& [location, entry] : entries_) {
+    Json fields = Json::array();
+    for (const ContactField& field : entry) {
+      if (QclIsNumericField(field.type)) {
+        fields.push_back({field.type, field.number});
+      } else {
+        fields.push_back({field.type, Utf16ToUtf8(field.text)});
+      }
+    }
+    contacts.push_back({{"location", location}, {"fields", std::move(fields)}});
+  }
+  return {{"capacity", capacity_}, {"nameLength", nameLength_}, {"contacts", std::move(contacts)}};
+}
+
+void CallerGroupData::Reset() {
+  name.clear();
+  ringingTone = 0;
+  iconActive = false;
+  vibra = 0;
+  const std::size_t size = std::max<std::size_t>(icon.bytes.size(), 4);
+  icon.bytes.assign(size, 0);
+  icon.bytes[1] = kBlankWidth;
+  icon.bytes[2] = kBlankHeight;
+  icon.bytes[3] = 1;
+  icon.format = {static_cast<LONG>(size), 0, kBlankWidth, kBlankHeight};
+}
+
+void CPhonebookSection::Load(const CImageNode& node) {
+  node.ExpectObject({"phone", "sim", "callerGroups"});
+  present_ = true;
+  if (node.Has("phone")) phone.Load(node.Child("phone"));
+  if (node.Has("sim")) sim.Load(node.Child("sim"));
+  if (node.Has("callerGroups")) {
+    const CImageNode list = node.Child("callerGroups");
+    if (!list.Value().is_array()) list.FailHere("expected an array");
+    for (std::size_t i = 0; i < list.Value().size(); ++i) groups.push_back(LoadGroup(list.Item(i)));
+  }
+}
+
+void CPhonebookSection::SaveTo(Json& image) const {
+  if (!present_ && phone.Used() == 0 && sim.Used() == 0 && groups.empty()) return;
+  Json out = {{"phone", phone.Save()}, {"sim", sim.Save()}};
+  if (!groups.empty()) {
+    Json list = Json::array();
+    for (const CallerGroupData& group : groups) list.push_back(SaveGroup(group));
+    out["callerGroups"] = std::move(list);
+  }
+  image[kName] = std::move(out);
+}
+
+CContactMemory* CPhonebookSection::Memory(LONG memory, LONG storage) {
+  if (memory == QCL_PB_PHONE_MEMORY && storage == QCL_PB_PHONE_STORAGE) return &phone;
+  if (memory == QCL_PB_SIM_MEMORY && storage == QCL_PB_SIM_STORAGE) return &sim;
+  return nullptr;
+}
+
+CContactMemory* CPhonebookSection::LegacyMemory(LONG memory) {
+  if (memory == QCL_PB_LEGACY_PHONE) return &phone;
+  if (memory == QCL_PB_LEGACY_SIM) return &sim;
+  return nullptr;
+}
+
+void CPhonebookSection::Clear() {
+  phone.Clear();
+  for (CallerGroupData& group : groups) group.Reset();
+}
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,92 @@
+// The phonebook of the phone image: the phone and SIM memories with their contacts, and the
+// caller groups with their icons.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "qclsim/ImageNode.h"
+
+namespace tsl::qclsim {
+
+// One typed field of a contact: a text field keeps its text, a numeric field its number.
+struct ContactField {
+  LONG type = 0;
+  std::u16string text;
+  LONG number = 0;
+};
+using ContactEntry = std::vector<ContactField>;
+
+// A memory of numbered locations, 1 to the capacity, each empty or holding one entry.
+class CContactMemory {
+ public:
+  CContactMemory(LONG capacity, LONG nameLength) : capacity_(capacity), nameLength_(nameLength) {}
+
+  LONG Capacity() const { return capacity_; }
+  LONG Used() const { return static_cast<LONG>(entries_.size()); }
+  bool Full() const { return Used() >= capacity_; }
+  // Whether every name of the entry is within the memory's limit (in UTF-16 units).
+  bool NameFits(const ContactEntry& entry) const;
+
+  const ContactEntry* At(LONG location) const;
+  // The location of the first entry at `location` or after it, or 0.
+  LONG FirstFrom(LONG location) const;
+  // Stores at the lowest free location and returns it; the memory must not be full.
+  LONG Store(ContactEntry entry);
+  bool Erase(LONG location);
+  void Clear();
+
+  void Load(const CImageNode& node);
+  Json Save() const;
+
+ private:
+  LONG capacity_;
+  LONG nameLength_;
+  std::map<LONG, ContactEntry> entries_;
+  LONG firstFree_ = 1;  // every location below it holds an entry
+};
+
+// The icon's bytes begin with a header (0, width, height, 1); the format numbers are the
+// last SetFormat's.
+struct GroupIcon {
+  std::vector<BYTE> bytes;
+  std::array<LONG, 4> format{};
+};
+
+struct CallerGroupData {
+  std::u16string name;
+  LONG ringingTone = 0;
+  bool iconActive = false;
+  LONG vibra = 0;
+  GroupIcon icon;
+
+  // The empty state an erase leaves: no name, tone 0, a blank icon of the same size.
+  void Reset();
+};
+
+class CPhonebookSection {
+ public:
+  static constexpr const char* kName = "phonebook";
+  static constexpr bool kRequired = false;
+  void Load(const CImageNode& node);
+  void SaveTo(Json& image) const;
+
+  // The memory a (memory, storage) pair of the phonebook service names, or null.
+  CContactMemory* Memory(LONG memory, LONG storage);
+  // The memory a selector of the legacy interface names, or null.
+  CContactMemory* LegacyMemory(LONG memory);
+  // The bulk clear: the phone memory's contacts go and every caller group is reset.
+  void Clear();
+
+  CContactMemory phone{500, 50};
+  CContactMemory sim{250, 14};
+  std::vector<CallerGroupData> groups;
+
+ private:
+  bool present_ = false;
+};
+
+}  // namespace tsl::qclsim
