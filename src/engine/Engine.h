@@ -4,8 +4,11 @@
 // IEngineEvents.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/DeviceListener.h"
 #include "engine/EngineEvents.h"
@@ -37,14 +40,21 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   void GetPhoneInfo(CString& phoneId, CString& phoneType, int* mediaType);
   bool IsValidItem(int item) const { return catalogue->IsValidItem(item); }
   bool QueryMemory(int item) { return catalogue->QueryMemory(item); }
-  bool QuerySupport(int item) { return catalogue->QuerySupport(item); }
+  // The support flags are walked under the facts lock and the events raised after it.
+  bool QuerySupport(int item);
   bool Select(int item, bool checked) { return catalogue->Select(item, checked); }
-  void ErasePhone();
-  void ReadPhone();
-  void WritePhone();
+  // The phone tasks, on the calling (worker) thread; a failure or a cancel is an exception.
+  void ErasePhone() { RunTask(TASK_ERASE); }
+  void ReadPhone() { RunTask(TASK_READ); }
+  void WritePhone() { RunTask(TASK_WRITE); }
   void RequestCancel();
+  // Loads one top-level item's subtree from a backup file into memory.
   void ReadFile(int item, const BSTR& fileName);
+  // Saves one top-level item's subtree to a backup file, left read-only. The old file is
+  // replaced only by a completely written new one.
   void WriteFile(int item, const BSTR& fileName);
+  // The phone clock. A phone that refuses it is reported by an event, never thrown; get then
+  // gives 0.0.
   void GetPhoneDateTime(DATE* value);
   void SetPhoneDateTime(DATE value);
   // Whether the item's records in memory would all go to the SIM: only SIM contacts that fit in
@@ -53,8 +63,10 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
 
   // The engine item of a PIT; CHRException(0x80040072) for an unmapped one.
   int ItemFromPit(int pit) const { return ::ItemFromPit(itemMap, pit); }
-  // A new, empty memory in place of the old one.
+  // A new, empty memory in place of the old one; CHRException(E_OUTOFMEMORY) when there is no room.
   CPhone& ReplaceMemory();
+  // The root of the memory; null without memory.
+  const CPhone* GetMemory() const noexcept { return memory.get(); }
   CEngineItemCollection& Catalogue() noexcept { return *catalogue; }
 
   // ITaskHost
@@ -72,7 +84,8 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   void OnMemoryItemFound(int queryItem, int foundItem, int parentItem) override;
   void OnSupportedItemFound(int queryItem, int foundItem, int parentItem) override;
 
-  // IDeviceListener, called on the connection library's thread
+  // IDeviceListener, called on the connection library's thread. An attach refreshes every phone
+  // fact (and the support flags when the product code changed); QCL failures become events.
   void OnPhoneAttached(const BSTR& productCode) override;
   void OnPhoneRemoved() override;
 
@@ -83,12 +96,32 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   // The creating thread's cache on that thread; elsewhere a fresh one that `local` keeps for
   // the caller's operation, so QCL objects are only used on the thread that made them.
   CQclServiceCache& ChooseCache(std::optional<CQclServiceCache>& local);
+  // The common body of erase, read and write.
+  void RunTask(TaskKind kind);
+  // A new task context in place of the last one.
+  CTaskContext& NewTaskContext(TaskKind kind, CQclServiceCache& cache);
   // The task context, created for a query when no task made one, set to the attached model.
   CTaskContext& QueryContext();
   // Capacity of the SIM phonebook; nothing (after an AdapterError event for 150) on failure.
   std::optional<LONG> ReadSimCapacity(CQclServiceCache& cache, bool legacy);
+  // The phone facts that an attach reads; on failure an event (item -1) and "" or 0.
+  CString ReadPhoneId(CQclServiceCache& cache, bool legacy);
+  int ReadMediaType(CQclServiceCache& cache);
+  int ReadNetworkType(CQclServiceCache& cache);
+  // Runs the clock call of the model's kind on the creating thread's services; false (after
+  // its event) when the phone refused it.
+  template <class LegacyCall, class CurrentCall>
+  bool CallClock(LegacyCall legacyCall, CurrentCall currentCall);
 
-  // The phone facts, written by device notifications while tasks and client calls read them.
+  IEngineEvents* Events() const noexcept { return events.load(std::memory_order_acquire); }
+  void RaiseAdapterError(long code, int item);
+  void RaiseComError(const _com_error& e, int item);
+  // The adapter error of the interface's last failed call, as an AdapterError event.
+  template <class Interface>
+  void RaiseAdapterErrorOf(Interface& failed, int item);
+
+  // The phone facts and the catalogue's support flags, written by device notifications while
+  // tasks and client calls read them. Never held while an event is raised.
   CCriticalSection factsLock;
   CString phoneType;
   CString phoneId;
@@ -97,9 +130,14 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   bool attached = false;
 
   CQclServiceCache* serviceCache;
+  // Guards the task context pointer against a cancel from the client's thread.
+  CCriticalSection contextLock;
   std::unique_ptr<CTaskContext> taskContext;
   std::unique_ptr<CPhone> memory;
-  IEngineEvents* events = nullptr;
+  // Stored at the end of construction, while the first attach may already be delivered.
+  std::atomic<IEngineEvents*> events{nullptr};
+  // While QuerySupport walks the catalogue: where the items found are collected.
+  std::vector<std::array<int, 3>>* supportFound = nullptr;
   std::unique_ptr<CEngineItemCollection> catalogue;
   tsl::com::ComPtr<CQclNotifySink> notifySink;
   ItemMap itemMap;

@@ -1,22 +1,32 @@
 #include "engine/QclNotifySink.h"
 
+#include <new>
+
 #include "engine/HRException.h"
 
+namespace {
+
 // Exceptions never cross back into the connection library's thread.
-HRESULT CQclNotifySink::OnPhoneAttached(const BSTR& productCode) {
+template <class Call>
+HRESULT Deliver(Call call) {
   try {
-    listener->OnPhoneAttached(productCode);
+    call();
   } catch (const CHRException& e) {
     return e.Error();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
   }
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT CQclNotifySink::OnPhoneAttached(const BSTR& productCode) {
+  return Deliver([&] { listener->OnPhoneAttached(productCode); });
+}
+
 HRESULT CQclNotifySink::OnPhoneRemoved() {
-  try {
-    listener->OnPhoneRemoved();
-  } catch (const CHRException& e) {
-    return e.Error();
-  }
-  return S_OK;
+  return Deliver([&] { listener->OnPhoneRemoved(); });
 }

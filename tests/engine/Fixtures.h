@@ -136,6 +136,17 @@ class FakePhonebook final : public tsl::com::Object<IQclPhonebookService, IQclLe
     return Answer(capacity, used, free);
   }
   HRESULT GetAdapterError(LONG* error) override { *error = adapterError; return S_OK; }
+  // The phonebook's entries and groups are no business of the engine core.
+  HRESULT ReadEntry(LONG, LONG, LONG, LONG, LONG*, const BSTR&, IQclPhonebookEntry**) override { return E_NOTIMPL; }
+  HRESULT ReadEntry(LONG, LONG, IQclLegacyPhonebookEntry**) override { return E_NOTIMPL; }
+  HRESULT DeleteEntry(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT CreateEntry(IQclPhonebookEntry**) override { return E_NOTIMPL; }
+  HRESULT WriteEntry(LONG*, IQclPhonebookEntry*) override { return E_NOTIMPL; }
+  HRESULT BeginUpdate(LONG*) override { return E_NOTIMPL; }
+  HRESULT EndUpdate(LONG) override { return E_NOTIMPL; }
+  HRESULT ReadCallerGroup(LONG, IQclCallerGroup**) override { return E_NOTIMPL; }
+  HRESULT WriteCallerGroup(IQclCallerGroup*) override { return E_NOTIMPL; }
+  HRESULT GetCapabilities(LONG*, VARIANT_BOOL*, LONG*) override { return E_NOTIMPL; }
 
   LONG simCapacity = 0;
   HRESULT result = S_OK;
