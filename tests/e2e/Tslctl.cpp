@@ -1,0 +1,106 @@
+#include "Tslctl.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::vector<std::string> Result::Lines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void TslctlTest::SetUp() {
+  char pattern[] = "/tmp/tslctl_e2e_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  phone_ = dir_ / "phone.json";
+  registry_ = dir_ / "registry.reg";
+  fs::copy_file(TSL_DEMO_PHONE, phone_);
+}
+
+void TslctlTest::TearDown() {
+  std::error_code error;
+  fs::remove_all(dir_, error);
+}
+
+bool TslctlTest::EngineMissing() const {
+  return !fs::exists(fs::path(TSLCTL_PATH).parent_path() / ".." / "lib" / "libtsleng.so");
+}
+
+pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string& input) {
+  { std::ofstream(dir_ / "stdin") << input; }
+  std::vector<std::string> all = {TSLCTL_PATH, "--registry", registry_.string(), "--phone", phone_.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    const int in = open("stdin", O_RDONLY);
+    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    unsetenv("TSL_PHONE_IMAGE");
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+Result TslctlTest::Finish(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Result result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadAll(dir_ / "stdout");
+  result.err = ReadAll(dir_ / "stderr");
+  // A sanitizer's report in the program fails the test whatever its exit status.
+  EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("runtime error:"), std::string::npos) << result.err;
+  return result;
+}
+
+std::string TslctlTest::OutputSoFar() const { return ReadAll(dir_ / "stdout"); }
+
+Result TslctlTest::Run(const std::vector<std::string>& args, const std::string& input) {
+  return Finish(Start(args, input));
+}
+
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  std::size_t next = 0;
+  for (const std::string& line : lines) {
+    if (next < expected.size() && line == expected[next]) ++next;
+  }
+  if (next == expected.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return ::testing::AssertionFailure() << "missing, in order from: \"" << expected[next] << "\"\noutput:\n" << all;
+}
+
+}  // namespace e2e

@@ -1,0 +1,47 @@
+// Runs the built tslctl in a fresh directory of its own: its registry, its phone image (a copy
+// of the demo phone) and its data home are there, so nothing of the user's is touched.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Result {
+  int status = -1;  // exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+  std::vector<std::string> Lines() const;
+};
+
+class TslctlTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // tslctl --registry R --phone P ARGS, with `input` on standard input.
+  Result Run(const std::vector<std::string>& args, const std::string& input = "");
+  // tslctl script with the given lines.
+  Result Script(const std::string& lines) { return Run({"script"}, lines); }
+
+  // Starts tslctl without waiting; Finish collects it.
+  pid_t Start(const std::vector<std::string>& args, const std::string& input);
+  Result Finish(pid_t pid);
+  std::string OutputSoFar() const;
+
+  // Skips the test when the engine module has not been built.
+  bool EngineMissing() const;
+
+  std::filesystem::path dir_;
+  std::filesystem::path phone_;
+  std::filesystem::path registry_;
+};
+
+// Whether `expected` occur in `lines` in this order (other lines may come between).
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+
+}  // namespace e2e

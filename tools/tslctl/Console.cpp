@@ -1,0 +1,88 @@
+#include "tslctl/Console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "tsleng/TSLEngineTypes.h"
+#include "tslctl/Items.h"
+
+namespace tslctl {
+
+CConsole::CConsole(const Options& options)
+    : quiet_(options.quiet), events_(options.events), progress_(isatty(STDERR_FILENO) == 1) {}
+
+void CConsole::Write(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+void CConsole::OnEvent(const EngineEvent& e) {
+  std::lock_guard lock(mutex_);
+  if (events_) Write(stdout, FormatEvent(e) + "\n");
+  switch (e.kind) {
+    case EventKind::ProgressResp:
+      if (!quiet_) Write(stderr, progress_.Update(e.args[0], e.args[1], e.args[2]));
+      break;
+    case EventKind::AdapterError:
+      ++itemErrors_;
+      Write(stderr, progress_.Interrupt() + "error: " + ItemLabel(e.args[1]) + ": adapter error " +
+                        std::to_string(e.args[0]) + "\n");
+      break;
+    case EventKind::ComError: {
+      std::string text = e.description.value_or("");
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (e.args[1] == -1) taskFailed_ = true;
+      else ++itemErrors_;
+      Write(stderr, progress_.Interrupt() + "error: " + (e.args[1] == -1 ? "" : ItemLabel(e.args[1]) + ": ") +
+                        (text.empty() ? "failure" : text) + " (" + HResultText(e.args[0]) + ")\n");
+      break;
+    }
+    case EventKind::QueryMemoryResp:
+    case EventKind::QuerySupportResp:
+      found_.push_back(e.args[1]);
+      break;
+    case EventKind::DeviceNotify:
+      if (e.args[0] == REMOVED) Write(stderr, progress_.Interrupt() + "tslctl: the phone was removed\n");
+      break;
+    case EventKind::StateChanged:
+      break;
+  }
+}
+
+void CConsole::Message(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  Write(stderr, progress_.Interrupt() + std::string(text) + "\n");
+}
+
+void CConsole::Summary(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!quiet_) Write(stdout, std::string(text) + "\n");
+}
+
+void CConsole::FinishProgress() {
+  std::lock_guard lock(mutex_);
+  Write(stderr, progress_.Finish());
+}
+
+int CConsole::ItemErrors() {
+  std::lock_guard lock(mutex_);
+  return itemErrors_;
+}
+
+bool CConsole::TaskFailed() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(taskFailed_, false);
+}
+
+std::vector<LONG> CConsole::Found() {
+  std::lock_guard lock(mutex_);
+  return found_;
+}
+
+void CConsole::ClearFound() {
+  std::lock_guard lock(mutex_);
+  found_.clear();
+}
+
+}  // namespace tslctl

@@ -1,0 +1,51 @@
+// What a person sees of the engine's events: progress on standard error (a bar on a terminal,
+// plain lines otherwise), each per-item error as it comes, and with --events every event in the
+// script's form on standard output. It also keeps what the commands ask afterwards.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tslctl/Format.h"
+#include "tslctl/Options.h"
+#include "tslctl/ProgressDisplay.h"
+
+namespace tslctl {
+
+class CConsole {
+ public:
+  explicit CConsole(const Options& options);
+
+  // The sink's listener.
+  void OnEvent(const EngineEvent& event);
+
+  // A line on standard error, clear of the progress bar.
+  void Message(std::string_view text);
+  // A line on standard output unless --quiet.
+  void Summary(std::string_view text);
+  // Ends the progress display of a task.
+  void FinishProgress();
+
+  // Per-item errors (AdapterError, ComError for an item) since the start.
+  int ItemErrors();
+  // Whether a task ended with ComError for the whole task since the last time this was asked.
+  bool TaskFailed();
+  // The foundItem of every QueryMemoryResp / QuerySupportResp since the last ClearFound.
+  std::vector<LONG> Found();
+  void ClearFound();
+
+ private:
+  void Write(std::FILE* stream, const std::string& text);
+
+  std::mutex mutex_;
+  bool quiet_;
+  bool events_;
+  CProgressDisplay progress_;
+  int itemErrors_ = 0;
+  bool taskFailed_ = false;
+  std::vector<LONG> found_;
+};
+
+}  // namespace tslctl

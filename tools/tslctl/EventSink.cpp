@@ -1,0 +1,84 @@
+#include "tslctl/EventSink.h"
+
+namespace tslctl {
+
+namespace {
+
+EngineEvent Event(EventKind kind, LONG a, LONG b = 0, LONG c = 0, std::optional<std::string> description = {}) {
+  EngineEvent event;
+  event.kind = kind;
+  event.args[0] = a;
+  event.args[1] = b;
+  event.args[2] = c;
+  event.description = std::move(description);
+  return event;
+}
+
+}  // namespace
+
+void CEventSink::SetListener(Listener listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+void CEventSink::SetState(TSLEngState state) {
+  std::lock_guard lock(mutex_);
+  status_.state = state;
+}
+
+CEventSink::Status CEventSink::GetStatus() {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+bool CEventSink::WaitFor(const std::function<bool(const Status&)>& done, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return done(status_); });
+}
+
+void CEventSink::Locked(const std::function<void()>& f) {
+  std::lock_guard lock(mutex_);
+  f();
+}
+
+HRESULT CEventSink::Deliver(EngineEvent event) {
+  {
+    std::lock_guard lock(mutex_);
+    event.onCallingThread = std::this_thread::get_id() == callingThread_;
+    if (event.kind == EventKind::StateChanged) status_.state = static_cast<TSLEngState>(event.args[1]);
+    if (event.kind == EventKind::DeviceNotify && event.args[0] == ATTACHED) ++status_.attaches;
+    if (event.kind == EventKind::DeviceNotify && event.args[0] == REMOVED) ++status_.removals;
+    if (listener_) listener_(event);
+  }
+  changed_.notify_all();
+  return S_OK;
+}
+
+HRESULT CEventSink::AdapterError(LONG qclAdapterError, TSLEngItem item) {
+  return Deliver(Event(EventKind::AdapterError, qclAdapterError, item));
+}
+
+HRESULT CEventSink::QueryMemoryResp(TSLEngItem queryItem, TSLEngItem foundItem, TSLEngItem parentItem) {
+  return Deliver(Event(EventKind::QueryMemoryResp, queryItem, foundItem, parentItem));
+}
+
+HRESULT CEventSink::QuerySupportResp(TSLEngItem queryItem, TSLEngItem foundItem, TSLEngItem parentItem) {
+  return Deliver(Event(EventKind::QuerySupportResp, queryItem, foundItem, parentItem));
+}
+
+HRESULT CEventSink::ProgressResp(LONG total, LONG current, TSLEngItem item) {
+  return Deliver(Event(EventKind::ProgressResp, total, current, item));
+}
+
+HRESULT CEventSink::DeviceNotify(DevNotifyOpt val) { return Deliver(Event(EventKind::DeviceNotify, val)); }
+
+HRESULT CEventSink::StateChanged(TSLEngState oldState, TSLEngState newState) {
+  return Deliver(Event(EventKind::StateChanged, oldState, newState));
+}
+
+HRESULT CEventSink::ComError(LONG error, IErrorInfo* errorInfo, TSLEngItem item) {
+  // The description is read here, on the raising thread, while the error object is sure to live.
+  return Deliver(Event(EventKind::ComError, error, item, 0, Description(errorInfo)));
+}
+
+}  // namespace tslctl

@@ -1,0 +1,132 @@
+#include "tslctl/Install.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/com.h"
+#include "platform/registry.h"
+#include "qclsim/QclSimControl.h"
+#include "tsleng/TSLEngineIds.h"
+#include "tslctl/Failure.h"
+#include "tslctl/Format.h"
+
+namespace fs = std::filesystem;
+
+namespace tslctl {
+
+namespace {
+
+constexpr const char* kEngineModule = "libtsleng.so";
+constexpr const char* kSimModule = "libqclsim.so";
+constexpr const char* kModelTable = "models.reg";
+constexpr const char* kDemoPhone = "demo.json";
+constexpr const char* kSupportKey = "Software\\Quenda\\Quenda Zorvane\\Engine\\Support";
+
+fs::path ProgramDir() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::current_path() : self.parent_path();
+}
+
+// Calls one entry point of a module loaded by its path.
+void CallEntry(const fs::path& module, const char* entry) {
+  const auto close = [](void* library) { dlclose(library); };
+  const std::unique_ptr<void, decltype(close)> library(dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL), close);
+  if (!library) throw CFailure("cannot load " + module.string() + ": " + dlerror());
+  const auto function = reinterpret_cast<HRESULT (*)()>(dlsym(library.get(), entry));
+  if (function == nullptr) throw CFailure(module.string() + " has no " + entry);
+  if (const HRESULT hr = function(); FAILED(hr)) {
+    throw CFailure(std::string(entry) + " of " + module.string() + " failed: " + FailureText(hr) + " (" +
+                   HResultText(hr) + ")");
+  }
+}
+
+// The module the registry names for a class, or "" when the class is not registered.
+std::string RegisteredModule(const CLSID& clsid) {
+  const std::string subKey = "CLSID\\" + tsl::com::GuidToString(clsid) + "\\InprocServer32";
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  std::string path(4096, '\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  DWORD type = 0;
+  const LONG result = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path.data()), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return "";
+  path.resize(path.find('\0'));
+  return path;
+}
+
+bool IsRegistered(const char* progId, const fs::path& module) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(progId, &clsid))) return false;
+  std::error_code error;
+  return fs::equivalent(RegisteredModule(clsid), module, error);
+}
+
+bool HasModelTable() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSupportKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+}  // namespace
+
+fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / ".." / "lib" / fileName).lexically_normal(); }
+
+fs::path DataPath(const std::string& fileName) {
+  return (ProgramDir() / ".." / "share" / "tessel" / fileName).lexically_normal();
+}
+
+void RegisterAll() {
+  CallEntry(ModulePath(kEngineModule), "DllRegisterServer");
+  CallEntry(ModulePath(kSimModule), "DllRegisterServer");
+  std::string message;
+  if (tsl::registry::ImportRegFile(DataPath(kModelTable).string(), &message) != ERROR_SUCCESS) {
+    throw CFailure("cannot import the model table: " + message);
+  }
+}
+
+void UnregisterAll() {
+  CallEntry(ModulePath(kEngineModule), "DllUnregisterServer");
+  CallEntry(ModulePath(kSimModule), "DllUnregisterServer");
+}
+
+bool EnsureRegistered() {
+  if (IsRegistered(kTSLEngineVersionIndependentProgId, ModulePath(kEngineModule)) &&
+      IsRegistered(kQclSimTerminalManagerProgId, ModulePath(kSimModule)) && HasModelTable()) {
+    return false;
+  }
+  RegisterAll();
+  return true;
+}
+
+fs::path PhoneImage(const std::string& chosen, bool& madeCopy) {
+  madeCopy = false;
+  if (!chosen.empty()) return fs::absolute(chosen);
+  if (const char* image = std::getenv(kQclSimImageVariable); image != nullptr && *image != '\0') {
+    return fs::absolute(image);
+  }
+  fs::path base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+    base = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    throw CFailure("neither XDG_DATA_HOME nor HOME is set; choose a phone image with --phone IMAGE", kExitUsage);
+  }
+  const fs::path image = base / "tessel" / "phone.json";
+  std::error_code error;
+  if (fs::exists(image, error)) return image;
+  fs::create_directories(image.parent_path(), error);
+  if (!fs::copy_file(DataPath(kDemoPhone), image, error)) {
+    throw CFailure("cannot copy the demo phone " + DataPath(kDemoPhone).string() + " to " + image.string() + ": " +
+                   error.message());
+  }
+  madeCopy = true;
+  return image;
+}
+
+}  // namespace tslctl

@@ -1,0 +1,47 @@
+// The engine items as the client shows and accepts them: the catalogue tree in the engine's
+// order, a short name for each item, and the backup file of each top-level item.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace tslctl {
+
+struct CatalogueItem {
+  LONG id;
+  LONG parent;  // -1 for the root
+  int depth;    // 0 for the root
+  std::string name;
+};
+
+// Every engine item, parents before children, children in the engine's catalogue order.
+std::span<const CatalogueItem> Catalogue();
+const CatalogueItem* FindItem(LONG id);
+
+// The item's short name ("contacts-sim"), or its number when it is no engine item.
+std::string ItemName(LONG id);
+// "contacts (105)"; for -1 (no item) "the whole task".
+std::string ItemLabel(LONG id);
+
+// A number (any 32-bit value) or a short name, in any case.
+std::optional<LONG> ParseItem(std::string_view text);
+// A comma-separated list of engine items by number or name; false with a message for anything
+// that is not an engine item.
+bool ParseItemList(std::string_view list, std::vector<LONG>& items, std::string& error);
+
+// Whether `item` is `root` or lies below it.
+bool IsInSubtree(LONG item, LONG root);
+
+struct BackupFile {
+  LONG item;  // a top-level item
+  const char* fileName;
+};
+// The backup file of each top-level item, in catalogue order.
+std::span<const BackupFile> BackupFiles();
+
+}  // namespace tslctl

@@ -1,0 +1,142 @@
+#include "tslctl/Options.h"
+
+#include <algorithm>
+
+namespace tslctl {
+
+namespace {
+
+struct CommandInfo {
+  const char* name;
+  const char* synopsis;
+  const char* help;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+  bool takesItems;
+  bool needsItems;
+  bool takesYes;
+};
+
+constexpr CommandInfo kCommands[] = {
+    {"info", "info", "Prints the attached phone's identifier, product code, media type and clock.", 0, 0, false,
+     false, false},
+    {"backup", "backup DIR [--items LIST]",
+     "Reads the selected items (default: all) from the phone and writes one backup file per top-level item\n"
+     "that holds data into DIR (phonebook.csv, calendar.csv, profiles.csv, ease-of-use.csv, messages.csv,\n"
+     "advanced.csv, fun.csv).",
+     1, 1, true, false, false},
+    {"restore", "restore DIR [--items LIST]",
+     "Loads every backup file present in DIR, selects LIST (default: what was loaded) and writes it to\n"
+     "the phone.",
+     1, 1, true, false, false},
+    {"erase", "erase --items LIST [--yes]",
+     "Erases the listed items on the phone. Asks for confirmation on a terminal; without one it refuses\n"
+     "unless --yes is given.",
+     0, 0, true, true, true},
+    {"support", "support [ITEM]",
+     "Prints the catalogue (below ITEM, default: all) as a tree and whether the phone supports each item.", 0, 1,
+     false, false, false},
+    {"memory", "memory DIR", "Loads DIR's backup files and prints the catalogue marking what is in memory.", 1, 1,
+     false, false, false},
+    {"clock", "clock [set DATETIME]",
+     "Prints the phone's clock, or sets it (DATETIME: \"YYYY-MM-DDTHH:MM[:SS]\" or an OLE date number).", 0, 2,
+     false, false, false},
+    {"sim-fit", "sim-fit DIR", "Loads DIR's phonebook file and tells whether its SIM contacts fit on the SIM.", 1,
+     1, false, false, false},
+    {"register", "register", "Registers the engine and the simulated phone and imports the model table.", 0, 0,
+     false, false, false},
+    {"unregister", "unregister", "Removes the registration of the engine and the simulated phone.", 0, 0, false,
+     false, false},
+    {"script", "script [FILE]",
+     "Runs one engine call per line from FILE (default: standard input) and prints every result and event\n"
+     "in a stable form (see README.md, \"The client: tslctl\").",
+     0, 1, false, false, false},
+};
+
+const CommandInfo* FindCommand(std::string_view name) {
+  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                               [&](const CommandInfo& c) { return name == c.name; });
+  return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+constexpr const char* kGlobalHelp =
+    "Options:\n"
+    "  --registry FILE  the registry file to use (sets TSL_REGISTRY)\n"
+    "  --phone IMAGE    the phone image to attach (default: a per-user copy of the demo phone)\n"
+    "  --events         print every engine event as the script command does\n"
+    "  --quiet          print no progress and no summary\n"
+    "  --help           this help, or a command's help after the command\n"
+    "LIST: comma-separated engine items by number or name, e.g. phonebook,calendar or 105,150.\n"
+    "Exit status: 0 success, 1 the engine reported a failure, 2 usage error, 130 interrupted.\n";
+
+}  // namespace
+
+std::string ParseOptions(std::span<const std::string> args, Options& options) {
+  options = Options();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    if (arg.starts_with("--")) {
+      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        hasValue = true;
+      }
+    }
+    const auto takeValue = [&](std::string& target) -> bool {
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return false;
+        value = args[++i];
+      }
+      target = value;
+      return true;
+    };
+    if (arg == "--registry" || arg == "--phone" || arg == "--items") {
+      std::string& target = arg == "--registry" ? options.registry : arg == "--phone" ? options.phone : options.items;
+      if (!takeValue(target)) return arg + " needs a value";
+      if (arg == "--items") options.hasItems = true;
+    } else if (hasValue) {
+      return arg + " takes no value";
+    } else if (arg == "--events") {
+      options.events = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--yes") {
+      options.yes = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      return "unknown option " + arg;
+    } else if (options.command.empty()) {
+      options.command = arg;
+    } else {
+      options.args.push_back(arg);
+    }
+  }
+  if (options.command.empty()) return options.help ? "" : "no command given";
+  const CommandInfo* command = FindCommand(options.command);
+  if (command == nullptr) return "unknown command " + options.command;
+  if (options.help) return "";
+  if (options.hasItems && !command->takesItems) return options.command + " takes no --items";
+  if (command->needsItems && !options.hasItems) return options.command + " needs --items LIST";
+  if (options.yes && !command->takesYes) return options.command + " takes no --yes";
+  if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
+    return "usage: tslctl " + std::string(command->synopsis);
+  }
+  if (options.command == "clock" && !options.args.empty() && (options.args.size() != 2 || options.args[0] != "set")) {
+    return "usage: tslctl " + std::string(command->synopsis);
+  }
+  return "";
+}
+
+std::string HelpText(std::string_view name) {
+  if (const CommandInfo* command = FindCommand(name)) {
+    return "usage: tslctl [options] " + std::string(command->synopsis) + "\n" + command->help + "\n" + kGlobalHelp;
+  }
+  std::string text = "usage: tslctl [options] COMMAND [ARGS]\nCommands:\n";
+  for (const CommandInfo& command : kCommands) text += "  " + std::string(command.synopsis) + "\n";
+  return text + kGlobalHelp;
+}
+
+}  // namespace tslctl

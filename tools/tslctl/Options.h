@@ -1,0 +1,31 @@
+// The command line: global options, the command and its arguments, and the help texts.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tslctl {
+
+struct Options {
+  std::string command;
+  std::vector<std::string> args;
+  std::string registry;  // --registry FILE
+  std::string phone;     // --phone IMAGE
+  std::string items;     // --items LIST
+  bool hasItems = false;
+  bool events = false;
+  bool quiet = false;
+  bool yes = false;
+  bool help = false;
+};
+
+// Fills `options` from the arguments after the program name. Returns the usage error, or ""
+// when the line is well formed for its command (with --help, only the options are checked).
+std::string ParseOptions(std::span<const std::string> args, Options& options);
+
+// The general help, or the help of one command.
+std::string HelpText(std::string_view command);
+
+}  // namespace tslctl

@@ -1,0 +1,50 @@
+#include "tslctl/ProgressDisplay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tslctl/Items.h"
+
+namespace tslctl {
+
+std::string CProgressDisplay::Update(LONG total, LONG current, LONG item) {
+  // An empty task is complete; the engine's counts are never negative, but the display must not misdraw.
+  const long long whole = std::max<LONG>(total, 0);
+  const long long done = std::clamp<long long>(current, 0, whole);
+  const int percent = whole == 0 ? 100 : static_cast<int>(done * 100 / whole);
+  const std::string name = item == -1 ? itemName_ : ItemName(item);
+  if (percent == percent_ && name == itemName_) return "";
+  percent_ = percent;
+  itemName_ = name;
+  if (!terminal_) return Line() + "\n";
+  drawn_ = true;
+  return "\r" + Line() + "\x1b[K";
+}
+
+std::string CProgressDisplay::Line() const {
+  if (!terminal_) {
+    return "progress " + std::to_string(percent_) + "%" + (itemName_.empty() ? "" : " " + itemName_);
+  }
+  const int filled = percent_ * width_ / 100;
+  char number[8];
+  std::snprintf(number, sizeof number, "%3d%%", percent_);
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width_ - filled), '.') +
+         "] " + number + (itemName_.empty() ? "" : "  " + itemName_);
+}
+
+std::string CProgressDisplay::Interrupt() {
+  if (!drawn_) return "";
+  drawn_ = false;
+  percent_ = -1;  // the next update draws the bar again
+  return "\r\x1b[K";
+}
+
+std::string CProgressDisplay::Finish() {
+  const bool drawn = drawn_;
+  drawn_ = false;
+  percent_ = -1;
+  itemName_.clear();
+  return drawn ? "\n" : "";
+}
+
+}  // namespace tslctl

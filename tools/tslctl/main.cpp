@@ -1,0 +1,36 @@
+// tslctl: the command-line client of the engine.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tslctl/Commands.h"
+#include "tslctl/Failure.h"
+#include "tslctl/Interrupt.h"
+#include "tslctl/Options.h"
+
+int main(int argc, char** argv) {
+  using namespace tslctl;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  if (const std::string error = ParseOptions(args, options); !error.empty()) {
+    std::fprintf(stderr, "tslctl: %s\n%s", error.c_str(), "Try \"tslctl --help\".\n");
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(HelpText(options.command).c_str(), stdout);
+    return kExitOk;
+  }
+  // Before anything reads the registry.
+  if (!options.registry.empty()) setenv("TSL_REGISTRY", options.registry.c_str(), 1);
+  InstallInterruptHandler();
+  try {
+    return RunCommand(options);
+  } catch (const CFailure& failure) {
+    std::fprintf(stderr, "tslctl: %s\n", failure.what());
+    return failure.ExitCode();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tslctl: %s\n", e.what());
+    return kExitFailure;
+  }
+}
