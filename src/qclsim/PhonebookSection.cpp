@@ -58,7 +58,9 @@ std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
   if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
   std::vector<BYTE> bytes;
   bytes.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
+  }
   return bytes;
 }
 

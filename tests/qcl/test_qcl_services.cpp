@@ -5,16 +5,22 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "qcl/QclIdentity.h"
 #include "qcl/QclPhone.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclServices.h"
 #include "qcl/QclTerminal.h"
+#include "qcl/QclTone.h"
 
 TEST(QclServices, SlotsRunInOrderAndEveryIdentifierIsDistinct) {
-  std::unordered_set<GUID> ids = {IID_IQclTerminal, IID_IQclTerminalEvents, IID_IQclIdentityDetails,
-                                  IID_IQclLegacyPhone, IID_IQclLegacyPhonebook};
+  const std::vector<GUID> others = {IID_IQclTerminal,           IID_IQclTerminalEvents,    IID_IQclIdentityDetails,
+                                    IID_IQclLegacyPhone,        IID_IQclLegacyPhonebook,   IID_IQclPhonebookEntry,
+                                    IID_IQclLegacyPhonebookEntry, IID_IQclCallerGroup,     IID_IQclIcon,
+                                    IID_IQclBulkClearService,   CLSID_QclBulkClearService, IID_IQclToneList,
+                                    IID_IQclTone};
+  std::unordered_set<GUID> ids(others.begin(), others.end());
   for (int i = 0; i < kQclServiceCount; ++i) {
     const QclServiceInfo& s = kQclServices[i];
     EXPECT_EQ(static_cast<int>(s.slot), i + 1);
@@ -22,7 +28,7 @@ TEST(QclServices, SlotsRunInOrderAndEveryIdentifierIsDistinct) {
     EXPECT_TRUE(ids.insert(s.clsid).second) << s.name;
     EXPECT_TRUE(ids.insert(s.iid).second) << s.name;
   }
-  EXPECT_EQ(ids.size(), 5u + 2u * kQclServiceCount);
+  EXPECT_EQ(ids.size(), others.size() + 2u * kQclServiceCount);
   EXPECT_FALSE(ids.contains(GUID_NULL));
 }
 
