@@ -203,6 +203,7 @@ HRESULT CTSLEngine::WritePhone() { return StartTask(TSL_ENG_STATE_WRITING_PHONE,
 
 HRESULT CTSLEngine::StartTask(TSLEngState working, UINT (*proc)(void*)) {
   if (!Enter(working)) return ReportError(E_FAIL);
+  engine->PrepareTask();
   AddRef();  // the worker's, taken over by the thread with its parameter
   std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
   if (!thread) {

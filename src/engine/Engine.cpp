@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <utility>
+
 #include "engine/HRException.h"
 #include "engine/ReplacementFile.h"
 #include "items/CsvFile.h"
@@ -330,9 +332,18 @@ int CEngine::ReadNetworkType(CQclServiceCache& cache) {
   return 0;
 }
 
+void CEngine::PrepareTask() {
+  CSingleLock lock(&contextLock, TRUE);
+  taskStarting = true;
+  cancelPending = false;
+}
+
 void CEngine::RequestCancel() {
   CSingleLock lock(&contextLock, TRUE);
-  if (taskContext) taskContext->RequestCancel();
+  if (taskStarting)
+    cancelPending = true;
+  else if (taskContext)
+    taskContext->RequestCancel();
 }
 
 CPhone& CEngine::ReplaceMemory() {
@@ -358,6 +369,8 @@ CTaskContext& CEngine::NewTaskContext(TaskKind kind, CQclServiceCache& cache) {
   }
   CSingleLock lock(&contextLock, TRUE);
   taskContext = std::move(ctx);
+  if (std::exchange(cancelPending, false)) taskContext->RequestCancel();
+  taskStarting = false;
   return *taskContext;
 }
 

@@ -47,6 +47,9 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   void ErasePhone() { RunTask(TASK_ERASE); }
   void ReadPhone() { RunTask(TASK_READ); }
   void WritePhone() { RunTask(TASK_WRITE); }
+  // Called before a phone task's worker starts: from then until the task has its own context, a
+  // cancel is kept for that context instead of going to the previous task's.
+  void PrepareTask();
   void RequestCancel();
   // Loads one top-level item's subtree from a backup file into memory.
   void ReadFile(int item, const BSTR& fileName);
@@ -130,9 +133,11 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   bool attached = false;
 
   CQclServiceCache* serviceCache;
-  // Guards the task context pointer against a cancel from the client's thread.
+  // Guards the task context pointer and the two flags below against a cancel from the client's thread.
   CCriticalSection contextLock;
   std::unique_ptr<CTaskContext> taskContext;
+  bool taskStarting = false;   // a task was started and has no context of its own yet
+  bool cancelPending = false;  // a cancel came while taskStarting
   std::unique_ptr<CPhone> memory;
   // Stored at the end of construction, while the first attach may already be delivered.
   std::atomic<IEngineEvents*> events{nullptr};

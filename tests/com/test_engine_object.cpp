@@ -236,10 +236,7 @@ TEST_F(EngineTest, CancelledReadEndsWithAbort) {
     if (event.thread != client && event.text.rfind("ProgressResp", 0) == 0) barrier_.Hold();
   });
   ASSERT_EQ(engine_->ReadPhone(), S_OK);
-  if (!barrier_.WaitUntilHeld()) {
-    ASSERT_TRUE(WaitForTaskEnd());
-    GTEST_SKIP() << "CEngine::ReadPhone is still a stub: no progress to cancel during";
-  }
+  ASSERT_TRUE(barrier_.WaitUntilHeld());
   VARIANT_BOOL started = VARIANT_FALSE;
   EXPECT_EQ(engine_->Cancel(&started), S_OK);
   EXPECT_EQ(started, VARIANT_TRUE);
@@ -249,6 +246,24 @@ TEST_F(EngineTest, CancelledReadEndsWithAbort) {
   const Event& abort = events[events.size() - 2];
   EXPECT_EQ(abort.text, "ComError(" + std::to_string(E_ABORT) + ",-1)");
   ExpectErrorObject(abort.error, SystemMessageText(static_cast<DWORD>(E_ABORT)));
+}
+
+// A cancel right after the start, before the worker has set up its task, still cancels that
+// task: it must not go to the previous task's context and be lost.
+TEST_F(EngineTest, CancelRightAfterTheStartCancelsTheTask) {
+  AttachPhone();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    sink_->Clear();
+    ASSERT_EQ(engine_->ReadPhone(), S_OK);
+    VARIANT_BOOL started = VARIANT_FALSE;
+    ASSERT_EQ(engine_->Cancel(&started), S_OK);
+    ASSERT_EQ(started, VARIANT_TRUE);
+    ASSERT_TRUE(sink_->WaitFor(StateChange(12, 3)));
+    const std::vector<Event> events = sink_->Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].text, "ComError(" + std::to_string(E_ABORT) + ",-1)");
+  }
 }
 
 // The read of the demo phone as a client sees it.

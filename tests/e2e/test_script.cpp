@@ -81,10 +81,9 @@ TEST_F(ScriptTest, SimAttachReturnsOnceTheEngineKnowsThePhone) {
 }
 
 // While a task runs only State and Cancel are served; the cancelled task ends with E_ABORT.
-// The sleep lets the worker start its task: the engine hands a cancel to the task under way.
 TEST_F(ScriptTest, CallsDuringATaskAndCancel) {
   const Result r = Script(
-      "sim delay 300\nSelect 0 true\nReadPhone\nsleep 100\nState\nInitialize\nReadFile 100 x.csv\nCancel\nCancel\nwait\n"
+      "sim delay 300\nSelect 0 true\nReadPhone\nState\nInitialize\nReadFile 100 x.csv\nCancel\nCancel\nwait\n"
       "State\n");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(InOrder(r.Lines(), {"sim delay 0x00000000", "event StateChanged 3 4", "ReadPhone 0x00000000"}));
