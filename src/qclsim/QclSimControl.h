@@ -56,5 +56,9 @@ struct IQclSimControl : IUnknown {
   virtual HRESULT ClearFaults() = 0;
   // How often the operation was called since the library was loaded (faulted calls count).
   virtual HRESULT GetCallCount(const BSTR& operation, LONG* count) = 0;
+  // The attached phone's network type as its image gives it (0 unknown, 1 GSM, 2 TDMA, 5 both,
+  // 6 GSM third generation), for clients that show it: the engine's interface does not carry it.
+  // E_FAIL with no phone attached.
+  virtual HRESULT GetNetworkType(LONG* networkType) = 0;
 };
 TSL_INTERFACE_ID(IQclSimControl, "{7DFF4AC3-0096-4CBA-9EF5-BC95D5CBD167}")

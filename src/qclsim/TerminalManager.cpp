@@ -249,4 +249,13 @@ HRESULT CTerminalManager::GetCallCount(const BSTR& operation, LONG* count) {
   return S_OK;
 }
 
+HRESULT CTerminalManager::GetNetworkType(LONG* networkType) {
+  if (networkType == nullptr) return E_POINTER;
+  CPhoneModel& model = CPhoneModel::Instance();
+  std::lock_guard lock(model.Mutex());
+  if (!model.Attached()) return E_FAIL;
+  *networkType = model.State().Get<CConnectionSection>().networkType;
+  return S_OK;
+}
+
 }  // namespace tsl::qclsim

@@ -40,6 +40,7 @@ class CTerminalManager final
   HRESULT SetDelay(const BSTR& operation, LONG milliseconds) override;
   HRESULT ClearFaults() override;
   HRESULT GetCallCount(const BSTR& operation, LONG* count) override;
+  HRESULT GetNetworkType(LONG* networkType) override;
 
  private:
   // The one connection point, for IQclTerminalEvents; it lives and dies with its manager.

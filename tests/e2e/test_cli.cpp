@@ -45,7 +45,8 @@ TEST_F(CliTest, FirstUseRegistersOnceAndSaysSo) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(InOrder(r.Lines(), {"Phone identifier: QD-RM2040-0042", "Product code:     RM-2040",
-                                  "Media type:       5 (USB)", "Clock:            2024-05-01 12:00:00"}));
+                                  "Media type:       5 (USB)", "Network type:     1 (GSM)",
+                                  "Clock:            2024-05-01 12:00:00"}));
 
   // Taken away again, the registration comes back by itself.
   ASSERT_EQ(Run({"unregister"}).status, 0);

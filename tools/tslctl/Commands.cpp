@@ -115,6 +115,16 @@ struct Run {
   CSession session;
 };
 
+const char* NetworkName(LONG network) {
+  switch (network) {
+    case 1: return "GSM";
+    case 2: return "TDMA";
+    case 5: return "GSM and TDMA";
+    case 6: return "GSM, third generation";
+    default: return "unknown";
+  }
+}
+
 int Info(const Options& options) {
   Run run(options);
   BSTR phoneId, phoneType;
@@ -122,10 +132,15 @@ int Info(const Options& options) {
   Check(run.Engine().GetPhoneInfo(&phoneId, &phoneType, &media), "cannot get the phone's information");
   DATE clock = 0;
   Check(run.Engine().get_PhoneDateTime(&clock), "cannot read the phone's clock");
+  // The engine's interface carries no network type; the phone's own control interface tells it.
+  LONG network = 0;
+  const bool knowsNetwork = SUCCEEDED(run.session.Sim().GetNetworkType(&network));
   static const char* const kMedia[] = {"unknown", "driver", "RS-232", "IrDA", "Bluetooth", "USB"};
-  std::printf("Phone identifier: %s\nProduct code:     %s\nMedia type:       %ld (%s)\nClock:            %s\n",
+  std::printf("Phone identifier: %s\nProduct code:     %s\nMedia type:       %ld (%s)\n",
               Utf16ToUtf8(phoneId.str()).c_str(), Utf16ToUtf8(phoneType.str()).c_str(), static_cast<long>(media),
-              media >= 0 && media <= 5 ? kMedia[media] : "?", DateText(clock).c_str());
+              media >= 0 && media <= 5 ? kMedia[media] : "?");
+  if (knowsNetwork) std::printf("Network type:     %ld (%s)\n", static_cast<long>(network), NetworkName(network));
+  std::printf("Clock:            %s\n", DateText(clock).c_str());
   return kExitOk;
 }
 
