@@ -52,16 +52,11 @@ void SavePhonebook(CPhone& phone, const std::string& path) {
   file.Close();
 }
 
-// The load a contact collection performs: every phone contact line, then every SIM contact line.
+// The engine's load of a phonebook backup: the tree's own loaders from the root down.
 int LoadPhonebook(CPhone& phone, const std::string& path) {
   CTextFile file(path.c_str(), CTextFile::modeRead);
-  CCsvFile csv(file, PIT_PHONEBOOK_CONTACTS, nullptr);
-  CObjectPhoneItem& contacts = Contacts(phone);
-  csv.EnterObject(contacts);
-  contacts.RemoveOptionalChildren();
-  for (int pit : {PIT_CONTACT, PIT_CONTACT_SIM})
-    while (csv.ReadObjectLine(pit)) csv.ReadProperties(static_cast<CObjectPhoneItem&>(*contacts.AddChild(pit)));
-  csv.LeaveObject(contacts);
+  CCsvFile csv(file, PIT_PHONEBOOK, nullptr);
+  phone.LoadFromCsv(csv);
   return csv.GetObjectLinesRead();
 }
 
