@@ -252,6 +252,8 @@ TEST_F(EngineTest, CancelledReadEndsWithAbort) {
 // task: it must not go to the previous task's context and be lost.
 TEST_F(EngineTest, CancelRightAfterTheStartCancelsTheTask) {
   AttachPhone();
+  // A slow phone keeps every read running well past the Cancel that follows its start.
+  ASSERT_EQ(control_->SetDelay(BSTR(u"*"), 50), S_OK);
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     sink_->Clear();
