@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <pthread.h>
 #include <new>
 #include <system_error>
 
@@ -11,6 +13,63 @@ namespace {
 
 std::atomic<DWORD> nextThreadId{1};
 thread_local DWORD currentThreadId = 0;
+thread_local bool startedByAfxBeginThread = false;
+
+// The threads AfxBeginThread started that have not finished their body. A process that ends
+// while one still runs waits for it (for a while) before the libraries' statics are destroyed:
+// a detached worker finishing its task must not run on into freed module state. Never freed,
+// so it outlives every static that the wait protects.
+struct RunningThreads {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+
+std::atomic<RunningThreads*> runningThreads{nullptr};
+
+RunningThreads& Running() {
+  RunningThreads* running = runningThreads.load();
+  if (running == nullptr) {
+    auto* fresh = new RunningThreads;
+    if (runningThreads.compare_exchange_strong(running, fresh)) return *fresh;
+    delete fresh;  // another thread was first
+  }
+  return *running;
+}
+
+// A forked child has none of its parent's threads but the one that forked (and the parent's
+// lock may be taken): it starts its count afresh.
+void ResetRunningThreadsInChild() {
+  auto* fresh = new RunningThreads;
+  fresh->count = startedByAfxBeginThread ? 1 : 0;
+  runningThreads.store(fresh);
+}
+
+void WaitForRunningThreadsAtExit() {
+  RunningThreads& running = Running();
+  std::unique_lock lock(running.mutex);
+  const int self = startedByAfxBeginThread ? 1 : 0;  // a thread ending the process waits not for itself
+  running.changed.wait_for(lock, std::chrono::seconds(30), [&] { return running.count <= self; });
+}
+
+void CountThreadStart() {
+  static std::once_flag registered;
+  // Registered at the first start, after the statics of the loaded libraries were built, so the
+  // wait runs before their destructors.
+  std::call_once(registered, [] {
+    std::atexit(WaitForRunningThreadsAtExit);
+    pthread_atfork(nullptr, nullptr, ResetRunningThreadsInChild);
+  });
+  std::lock_guard lock(Running().mutex);
+  ++Running().count;
+}
+
+void CountThreadEnd() {
+  RunningThreads& running = Running();
+  std::lock_guard lock(running.mutex);
+  --running.count;
+  running.changed.notify_all();
+}
 
 }  // namespace
 
@@ -96,14 +155,25 @@ std::unique_ptr<CWinThread> AfxBeginThread(std::function<UINT()> body) {
     thread->state_ = std::make_shared<CWinThread::State>();
     thread->state_->id = nextThreadId.fetch_add(1);
     // The thread holds the state itself, so it may outlive a detached CWinThread.
-    thread->thread_ = std::thread([state = thread->state_, body = std::move(body)] {
-      currentThreadId = state->id;
-      UINT code = body();
-      std::lock_guard lock(state->mutex);
-      state->exitCode = code;
-      state->done = true;
-      state->ended.notify_all();
-    });
+    CountThreadStart();
+    try {
+      thread->thread_ = std::thread([state = thread->state_, body = std::move(body)]() mutable {
+        currentThreadId = state->id;
+        startedByAfxBeginThread = true;
+        UINT code = body();
+        body = nullptr;  // what the body holds goes before the thread counts as finished
+        {
+          std::lock_guard lock(state->mutex);
+          state->exitCode = code;
+          state->done = true;
+          state->ended.notify_all();
+        }
+        CountThreadEnd();
+      });
+    } catch (...) {
+      CountThreadEnd();
+      throw;
+    }
     return thread;
   } catch (const std::system_error& e) {
     // The system is out of threads (EAGAIN) or refuses one; the platform reports lack of resources

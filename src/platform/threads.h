@@ -81,6 +81,7 @@ class CWinThread {
 
 // Start a thread that runs the body and ends with the exit code it returns. When the thread
 // cannot be started: null, with the last error set (ERROR_NOT_ENOUGH_MEMORY when the system is
-// out of threads).
+// out of threads). A process that exits while such a thread still runs its body waits for it
+// (up to 30 seconds) before static objects are destroyed.
 std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, void* param);
 std::unique_ptr<CWinThread> AfxBeginThread(std::function<UINT()> body);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -83,6 +86,34 @@ TEST(Threads, ADroppedThreadRunsToItsEnd) {
             nullptr);
   release.set_value();  // the thread object is gone already
   EXPECT_EQ(finished.get_future().get(), 1);
+}
+
+// A process that ends while a detached thread still works lets it finish first, so the thread
+// never runs on into destroyed statics (here: its work would be lost with the process).
+TEST(Threads, ExitWaitsForADetachedThreadToFinish) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const int out = pipeEnds[1];
+    AfxBeginThread([out] {
+      Sleep(200);
+      const char done = 'd';
+      return write(out, &done, 1) == 1 ? 0u : 1u;
+    });
+    std::exit(0);  // at once, while the thread sleeps
+  }
+  close(pipeEnds[1]);
+  char got = 0;
+  const ssize_t n = read(pipeEnds[0], &got, 1);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(got, 'd');
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Threads, JoinOnItsOwnThreadDoesNotWait) {
