@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "items/PhoneItem.h"
@@ -52,6 +53,8 @@ class CObjectPhoneItem : public CPhoneItem {
   CPhoneItem* GetChild(std::size_t index) const { return children.at(index).get(); }
   // Takes the child at index out of the list (later children move down) and destroys it.
   void RemoveChild(std::size_t index);
+  // Exchanges two children: records put their fields into the order a phone wants them.
+  void SwapChildren(std::size_t a, std::size_t b) { std::swap(children.at(a), children.at(b)); }
 
  protected:
   // One kind of record a collection looks for in a backup file; `once` takes only its first line.

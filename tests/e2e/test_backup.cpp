@@ -1,6 +1,7 @@
 // The main job: back up, erase, restore, back up again.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -25,17 +26,61 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
   return files;
 }
 
+// The ASCII text of a backup file (every other unit shows as '?'), one string per line.
+std::vector<std::string> Lines(const std::string& utf16) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8;
+    if (unit == '\n') {
+      lines.emplace_back();
+    } else if (unit != '\r') {
+      lines.back() += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// A phonebook line as the phone gives it back: the phone keeps its own fields of a contact
+// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration),
+// takes the others in an order of its own and cuts a name to the 50 characters of its memory.
+std::string AsStored(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  if (fields.size() < 2 || (fields[0] != "200" && fields[0] != "225")) return line;
+  std::vector<std::string> pairs;
+  for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
+    const int pit = std::stoi(fields[i]);
+    if (pit == 203 || pit == 207 || pit == 216 || (pit >= 220 && pit <= 224)) continue;
+    pairs.push_back(fields[i] + "=" + (pit == 202 ? fields[i + 1].substr(0, 50) : fields[i + 1]));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::string stored = fields[0];
+  for (const std::string& pair : pairs) stored += " " + pair;
+  return stored;
+}
+
+std::size_t CountLines(const std::vector<std::string>& lines, const std::string& pit) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(pit + "\t", 0) == 0; }));
+}
+
 using BackupTest = TslctlTest;
 
-TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameFiles) {
+// A backup restored after an erase gives the phone the same contacts, groups and settings again,
+// the contacts as the phone stores them; a second round changes nothing more.
+TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   Result r = Run({"backup", "first"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("wrote to first"), std::string::npos) << r.out;
   const auto first = Files(dir_ / "first");
-  if (!first.count("phonebook.csv")) {
-    GTEST_SKIP() << "reading the demo phone gives no phonebook data yet (the phonebook data classes' phone reading)";
-  }
+  ASSERT_TRUE(first.count("phonebook.csv"));
+  const std::vector<std::string> backedUp = Lines(first.at("phonebook.csv"));
+  EXPECT_EQ(CountLines(backedUp, "200"), 12u);
+  EXPECT_EQ(CountLines(backedUp, "225"), 6u);
+  EXPECT_EQ(CountLines(backedUp, "300"), 5u);
 
   r = Run({"erase", "--items", "phone", "--yes"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -45,11 +90,28 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameFiles) {
   r = Run({"restore", "first"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
-  EXPECT_EQ(Files(dir_ / "second"), first);
+  const auto second = Files(dir_ / "second");
+  ASSERT_EQ(second.size(), first.size());
+  for (const auto& [name, text] : first) {
+    if (name != "phonebook.csv") {
+      EXPECT_EQ(second.at(name), text) << name;
+    }
+  }
+  const std::vector<std::string> restored = Lines(second.at("phonebook.csv"));
+  ASSERT_EQ(restored.size(), backedUp.size());
+  for (std::size_t i = 0; i < backedUp.size(); ++i) EXPECT_EQ(AsStored(restored[i]), AsStored(backedUp[i])) << i;
+  EXPECT_NE(second.at("phonebook.csv"), first.at("phonebook.csv"));  // the long name was shortened
+
+  ASSERT_EQ(Run({"erase", "--items", "phone", "--yes"}).status, 0);
+  ASSERT_EQ(Run({"restore", "second"}).status, 0);
+  ASSERT_EQ(Run({"backup", "third"}).status, 0);
+  EXPECT_EQ(Files(dir_ / "third"), second);
 
   r = Run({"memory", "first"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("  phonebook (100): in memory"), std::string::npos) << r.out;
+  // A file marks the records it holds; the groups above them are never marked themselves.
+  for (const char* item : {"    contacts (105): in memory", "    callergroups (140): in memory", "    contacts-sim (150): in memory"})
+    EXPECT_NE(r.out.find(item), std::string::npos) << r.out;
 }
 
 // Whatever the read of the demo phone gives, no file is written but the listed item's.

@@ -277,11 +277,11 @@ TEST(DefaultOperations, RecurseIntoObjectChildrenAndSetStatus) {
 TEST(GroupForm, AnnouncesTheGroupOnlyWhenChosen) {
   struct Case {
     std::set<int> unsupported, unselected;
-    std::vector<int> announced, supportAsked;
+    std::vector<int> announced;
   } cases[] = {
-      {{}, {}, {100}, {100}},
-      {{}, {100}, {}, {100}},
-      {{100}, {}, {}, {100}},
+      {{}, {}, {100}},
+      {{}, {100}, {}},
+      {{100}, {}, {}},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -292,7 +292,9 @@ TEST(GroupForm, AnnouncesTheGroupOnlyWhenChosen) {
     auto& phonebook = Object(phone, 100);
     phonebook.WriteToPhone(ctx);
     EXPECT_EQ(host.progress, c.announced);
-    EXPECT_EQ(host.supportAsked, c.supportAsked);
+    // The group asks first about itself; its collections then ask about their own items.
+    ASSERT_FALSE(host.supportAsked.empty());
+    EXPECT_EQ(host.supportAsked.front(), 100);
     EXPECT_EQ(phonebook.GetStatus(), ITEM_WRITTEN);
     EXPECT_EQ(Object(phonebook, 101).GetStatus(), ITEM_WRITTEN);
   }

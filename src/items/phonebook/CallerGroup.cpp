@@ -1,6 +1,13 @@
 #include "items/phonebook/CallerGroup.h"
+
+#include <algorithm>
+
+#include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/phonebook/QclCalls.h"
+#include "platform/exceptions.h"
+#include "qcl/QclTone.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -19,3 +26,185 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCallerGroup, CObjectPhoneItem, kRows)
 
 void CCallerGroup::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
+
+namespace {
+
+using tsl::com::ComPtr;
+
+bool Chosen(CTaskContext& ctx, int pit) { return ctx.IsSupported(pit) && ctx.IsSelected(pit); }
+
+BSTR PhoneType(CTaskContext& ctx) {
+  CString type;
+  return BSTR(Utf8ToUtf16(ctx.GetPhoneType(type).GetString()));
+}
+
+}  // namespace
+
+CPropertyPhoneItem* CCallerGroup::AddValue(int pit) { return static_cast<CPropertyPhoneItem*>(AddChild(pit)); }
+
+void CCallerGroup::ReadGroup(CTaskContext& ctx, IQclCallerGroup& group) {
+  const bool legacy = ctx.IsLegacyModel();
+  // Each value the group holds already (or cannot hold) is skipped.
+  const auto store = [&](int pit, const auto& set) {
+    if (CPropertyPhoneItem* value = AddValue(pit)) {
+      set(*value);
+      ctx.MarkInMemory(pit);
+    }
+  };
+  const auto failed = [&] { ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP); };
+  try {
+    const BSTR phoneType = PhoneType(ctx);
+    store(PIT_CALLERGROUP_PHONETYPE, [&](CPropertyPhoneItem& v) { v.SetString(phoneType, ITEM_READ, S_OK, -1); });
+    LONG id = 0;
+    if (SUCCEEDED(group.GetId(&id))) {
+      // Legacy phones count their groups from 0; the memory counts them from 1.
+      store(PIT_CALLERGROUP_ID, [&](CPropertyPhoneItem& v) { v.SetLong(legacy ? id + 1 : id, ITEM_READ, S_OK, -1); });
+    } else {
+      failed();
+    }
+    BSTR name;
+    if (SUCCEEDED(group.GetName(&name)))
+      store(PIT_CALLERGROUP_NAME, [&](CPropertyPhoneItem& v) { v.SetString(name, ITEM_READ, S_OK, -1); });
+    else
+      failed();
+    LONG tone = 0;
+    if (SUCCEEDED(group.GetRingingTone(&tone)))
+      store(PIT_CALLERGROUP_RINGINGTONE, [&](CPropertyPhoneItem& v) { v.SetLong(tone, ITEM_READ, S_OK, -1); });
+    else
+      failed();
+    VARIANT_BOOL active = VARIANT_FALSE;
+    if (SUCCEEDED(group.GetIconActive(&active)))
+      store(PIT_CALLERGROUP_ICONACTIVE, [&](CPropertyPhoneItem& v) { v.SetShort(active, ITEM_READ, S_OK, -1); });
+    else
+      failed();
+    if (Chosen(ctx, PIT_CALLERGROUP_ICON)) ReadIcon(ctx, group);
+    LONG vibra = 0;
+    // Only newer models vibrate per group; a refusal there means the group has no setting.
+    if (!legacy && SUCCEEDED(group.GetVibra(&vibra)))
+      store(PIT_CALLERGROUP_VIBRAID, [&](CPropertyPhoneItem& v) { v.SetLong(vibra, ITEM_READ, S_OK, -1); });
+    ctx.MarkInMemory(PIT_CALLERGROUP);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_CALLERGROUP);
+  }
+  SetStatus(ITEM_READ);
+}
+
+void CCallerGroup::ReadIcon(CTaskContext& ctx, IQclCallerGroup& group) {
+  ComPtr<IQclIcon> fetched;
+  if (FAILED(group.GetIcon(&fetched))) {
+    ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP);
+    return;
+  }
+  IQclIcon& icon = Required(fetched);
+  LONG size = 0;
+  if (FAILED(icon.GetSize(&size))) {
+    ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
+    return;
+  }
+  std::unique_ptr<SAFEARRAY> bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(std::max<LONG>(size, 0)));
+  if (!bytes) AfxThrowMemoryException();
+  BYTE* data = nullptr;
+  SafeArrayAccessData(bytes.get(), reinterpret_cast<void**>(&data));
+  // A byte that cannot be read leaves the rest of the icon blank; what was read is kept.
+  for (LONG i = 0; i < size; ++i) {
+    if (FAILED(icon.GetByte(i, &data[i]))) {
+      ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
+      break;
+    }
+  }
+  SafeArrayUnaccessData(bytes.get());
+  if (CPropertyPhoneItem* value = AddValue(PIT_CALLERGROUP_ICON)) {
+    value->SetArray(bytes.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+    ctx.MarkInMemory(PIT_CALLERGROUP_ICON);
+  }
+}
+
+void CCallerGroup::WriteGroup(CTaskContext& ctx, IQclCallerGroup& group) {
+  if (!ctx.IsSelected(PIT_CALLERGROUP)) return;
+  // The tone numbers of one model mean other tones on another: a tone goes back only to a
+  // phone of the model it was read from.
+  bool samePhone = false;
+  CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+  while (CPhoneItem* child = values.Next()) {
+    auto& value = static_cast<CPropertyPhoneItem&>(*child);
+    const int pit = value.GetPit();
+    if (!ctx.IsSelected(pit)) continue;
+    // A value the phone refuses stays as the phone has it; the others still go.
+    try {
+      switch (pit) {
+        case PIT_CALLERGROUP_ID: group.SetId(value.GetLong()); break;
+        case PIT_CALLERGROUP_NAME: group.SetName(value.GetString()); break;
+        case PIT_CALLERGROUP_RINGINGTONE: {
+          const LONG tone = ValidateRingingTone(ctx, value.GetLong());
+          if (samePhone) group.SetRingingTone(static_cast<SHORT>(tone));
+          break;
+        }
+        case PIT_CALLERGROUP_ICONACTIVE: group.SetIconActive(value.GetShort()); break;
+        case PIT_CALLERGROUP_ICON:
+          if (Chosen(ctx, PIT_CALLERGROUP_ICON)) WriteIcon(ctx, group, value);
+          break;
+        case PIT_CALLERGROUP_VIBRAID: group.SetVibra(value.GetLong()); break;
+        case PIT_CALLERGROUP_PHONETYPE: samePhone = value.GetString() == PhoneType(ctx); break;
+        default: break;
+      }
+    } catch (const _com_error& e) {
+      ctx.ReportComError(e, PIT_CALLERGROUP);
+    }
+    value.SetStatus(ITEM_WRITTEN);
+  }
+  SetStatus(ITEM_WRITTEN);
+}
+
+void CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CPropertyPhoneItem& value) {
+  ComPtr<IQclIcon> fetched;
+  if (FAILED(group.GetIcon(&fetched))) {
+    ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP);
+    return;
+  }
+  IQclIcon& icon = Required(fetched);
+  LONG size = 0;
+  if (FAILED(icon.GetSize(&size))) ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
+  const std::unique_ptr<SAFEARRAY> bytes = value.GetArray();
+  if (!bytes) return;
+  bool written = SUCCEEDED(icon.SetFormat(4, 0, kIconWidth, kIconHeight));
+  if (!written) ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
+  // The phone's icon has its size: a longer one is cut to it; a phone that tells none takes all.
+  const LONG length = static_cast<LONG>(bytes->Count());
+  const LONG count = size == 0 ? length : std::min(size, length);
+  BYTE* data = nullptr;
+  SafeArrayAccessData(bytes.get(), reinterpret_cast<void**>(&data));
+  for (LONG i = 0; written && i < count; ++i) written = SUCCEEDED(icon.SetByte(i, data[i]));
+  SafeArrayUnaccessData(bytes.get());
+  if (written) group.SetIcon(&icon);
+}
+
+LONG CCallerGroup::ValidateRingingTone(CTaskContext& ctx, LONG tone) {
+  ComPtr<IQclToneList> list;
+  try {
+    if (!ctx.services) _com_issue_error(E_POINTER);
+    if (FAILED(ctx.services->Get<IQclToneService>()->GetToneList(&list)) || !list) return tone;
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_PROFILE);
+    return tone;
+  }
+  LONG count = 0;
+  if (const HRESULT hr = list->GetToneCount(&count); FAILED(hr)) {
+    ctx.ReportFailure(hr, PIT_PROFILE);
+    return tone;
+  }
+  bool found = false;
+  for (LONG position = 0; position < count; ++position) {
+    ComPtr<IQclTone> entry;
+    if (const HRESULT hr = list->GetTone(position, &entry); FAILED(hr) || !entry) {
+      ctx.ReportFailure(FAILED(hr) ? hr : E_POINTER, PIT_PROFILE);
+      return tone;
+    }
+    SHORT id = 0;
+    if (FAILED(entry->GetToneId(&id)) || id != tone) continue;
+    found = true;
+    // A flag that cannot be read does not bar the tone.
+    SHORT flag = -1;
+    if (SUCCEEDED(entry->GetToneFlag(&flag)) && flag == 0) return 0;
+  }
+  return found ? tone : 0;
+}

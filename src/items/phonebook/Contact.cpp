@@ -1,6 +1,13 @@
 #include "items/phonebook/Contact.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/phonebook/QclCalls.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -30,8 +37,296 @@ constexpr PropertyDescriptor kRows[] = {
     {PIT_CONTACT_WEB_ADDRESS, "PIT_CONTACT_WEB_ADDRESS", "contact_web_address", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     kEndOfMap,
 };
+
+// The phone names a field by its type; the PITs follow the types, skipping 225 (the SIM
+// contacts' own PIT).
+int PitOfFieldType(LONG type) { return static_cast<int>(type <= 23 ? type + 201 : type + 202); }
+LONG FieldTypeOf(int pit) { return pit <= PIT_CONTACT_VIBRA_ID ? pit - 201 : pit - 202; }
+
+bool IsNumberPit(int pit) {
+  return (pit >= PIT_CONTACT_STANDARD_NUMBER && pit <= PIT_CONTACT_PAGER_NUMBER) || pit == PIT_CONTACT_MODEM_NUMBER ||
+         pit == PIT_CONTACT_PHONE_NUMBER;
+}
+
+// Fields a phone entry never gets back from a backup: they are the phone's own.
+bool IsNeverWritten(int pit) {
+  return pit == PIT_CONTACT_ADDITIONAL_NAME || pit == PIT_CONTACT_VM_PASSWORD || pit == PIT_CONTACT_VOICETAG_ID ||
+         (pit >= PIT_CONTACT_RING_TONE_ID && pit <= PIT_CONTACT_VIBRA_ID);
+}
+
+bool IsLimitedText(int pit) {
+  return pit == PIT_CONTACT_NOTE || pit == PIT_CONTACT_EMAIL_ADDRESS || pit == PIT_CONTACT_POST_ADDRESS ||
+         pit == PIT_CONTACT_WEB_ADDRESS;
+}
+
+int SortRank(int pit) {
+  switch (pit) {
+    case PIT_CONTACT_MOBILE_NUMBER: return 1;
+    case PIT_CONTACT_PHONE_NUMBER: return 2;
+    case PIT_CONTACT_WORK_NUMBER: return 3;
+    case PIT_CONTACT_HOME_NUMBER: return 4;
+    case PIT_CONTACT_FAX_NUMBER: return 5;
+    case PIT_CONTACT_STANDARD_NUMBER:
+    case PIT_CONTACT_CAR_NUMBER:
+    case PIT_CONTACT_OFFICE_NUMBER:
+    case PIT_CONTACT_PAGER_NUMBER:
+    case PIT_CONTACT_MODEM_NUMBER: return 6;
+    case PIT_CONTACT_NAME: return 8;
+    case PIT_CONTACT_EMAIL_ADDRESS: return 9;
+    case PIT_CONTACT_POST_ADDRESS: return 10;
+    case PIT_CONTACT_NOTE: return 11;
+    default: return 12;
+  }
+}
+
+// The name without its last `cut` units, never ending in half a character.
+std::u16string CutName(std::u16string name, std::size_t cut) {
+  name.resize(name.size() - std::min(cut, name.size()));
+  if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
+  return name;
+}
+
+// Models 19 and 21 take one further text and one number besides the first.
+constexpr int kFewFieldModels[] = {19, 21};
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CContact, CObjectPhoneItem, kRows)
 
 void CContact::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
+
+CPropertyPhoneItem& CContact::AddValue(int pit) {
+  CPhoneItem* child = AddChild(pit);
+  if (!child) throw CHRException(E_POINTER);
+  return static_cast<CPropertyPhoneItem&>(*child);
+}
+
+void CContact::NormalizeName(BSTR& name) {
+  std::u16string text = name.str();
+  std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  name = BSTR(std::move(text));
+}
+
+bool CContact::ChoosePit(CTaskContext& ctx, int pit, bool& firstNumber, int& reportedPit) const {
+  reportedPit = pit;
+  if (GetPit() == PIT_CONTACT_SIM) return true;
+  if (IsNumberPit(pit) && firstNumber) {
+    firstNumber = false;
+    const bool stored = ctx.IsSelected(PIT_CONTACT_STANDARD_NUMBER) && ctx.IsSupported(PIT_CONTACT_STANDARD_NUMBER);
+    if (stored) reportedPit = PIT_CONTACT_STANDARD_NUMBER;
+    return stored;
+  }
+  if (pit == PIT_CONTACT_STANDARD_NUMBER) {
+    reportedPit = PIT_CONTACT_PHONE_NUMBER;
+    return ctx.IsSelected(PIT_CONTACT_PHONE_NUMBER) && ctx.IsSupported(PIT_CONTACT_PHONE_NUMBER);
+  }
+  return ctx.IsSelected(pit) && ctx.IsSupported(pit);
+}
+
+void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, bool filtered) {
+  const int own = GetPit();
+  const bool phoneContact = own == PIT_CONTACT;
+  try {
+    LONG count = 0;
+    if (FAILED(entry.GetFieldCount(&count))) {
+      ReportAdapterErrorOf(ctx, entry, own);
+      return;
+    }
+    bool firstNumber = true;
+    for (LONG i = 1; i <= count; ++i) {
+      LONG type = 0;
+      BSTR text;
+      if (FAILED(entry.SelectField(i)) || FAILED(entry.GetFieldType(&type)) || FAILED(entry.GetFieldText(&text))) {
+        ReportAdapterErrorOf(ctx, entry, own);
+        continue;
+      }
+      const int pit = PitOfFieldType(type);
+      // A field of a kind this engine does not know cannot be kept: the read ends.
+      if (!GetPropertyMap()->FindRow(pit)) throw CHRException(E_POINTER);
+      if (type == QCL_FIELD_NAME) NormalizeName(text);
+      if (QclIsNumericField(type)) {
+        LONG number = 0;
+        if (FAILED(entry.GetFieldNumber(&number))) {
+          ReportAdapterErrorOf(ctx, entry, own);
+          continue;
+        }
+        AddValue(pit).SetLong(number, ITEM_READ, S_OK, -1);
+        if (phoneContact) {
+          ctx.ReportProgress(pit, 0);
+          ctx.MarkInMemory(pit);
+        }
+        continue;
+      }
+      int reportedPit = pit;
+      if (filtered && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+      AddValue(pit).SetString(text, ITEM_READ, S_OK, -1);
+      if (phoneContact) {
+        ctx.ReportProgress(reportedPit, 0);
+        ctx.MarkInMemory(pit);
+      }
+    }
+    ctx.MarkInMemory(own);
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, own);
+  }
+}
+
+void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entry, bool filtered) {
+  const int own = GetPit();
+  const bool phoneContact = own == PIT_CONTACT;
+  try {
+    bool firstNumber = true;
+    int reportedPit = PIT_CONTACT_NAME;
+    if (!filtered || ChoosePit(ctx, PIT_CONTACT_NAME, firstNumber, reportedPit)) {
+      BSTR name;
+      if (SUCCEEDED(entry.GetName(&name))) {
+        NormalizeName(name);
+        AddValue(PIT_CONTACT_NAME).SetString(name, ITEM_READ, S_OK, -1);
+        if (phoneContact) {
+          ctx.ReportProgress(PIT_CONTACT_NAME, 0);
+          ctx.MarkInMemory(PIT_CONTACT_NAME);
+        }
+      } else {
+        ReportAdapterErrorOf(ctx, entry, own);
+      }
+    }
+    reportedPit = PIT_CONTACT_PHONE_NUMBER;
+    if (!filtered || ChoosePit(ctx, PIT_CONTACT_PHONE_NUMBER, firstNumber, reportedPit)) {
+      BSTR number;
+      if (SUCCEEDED(entry.GetNumber(&number))) {
+        AddValue(PIT_CONTACT_PHONE_NUMBER).SetString(number, ITEM_READ, S_OK, -1);
+        if (phoneContact) {
+          ctx.ReportProgress(reportedPit, 0);
+          ctx.MarkInMemory(PIT_CONTACT_PHONE_NUMBER);
+        }
+      } else {
+        ReportAdapterErrorOf(ctx, entry, own);
+      }
+    }
+    if (!filtered || ctx.IsSelected(PIT_CONTACT_GROUP_ID)) {
+      LONG group = 0;
+      if (SUCCEEDED(entry.GetGroup(&group))) {
+        // Legacy phones count groups from 0; the memory counts them from 1.
+        AddValue(PIT_CONTACT_GROUP_ID).SetLong(ctx.IsLegacyModel() ? group + 1 : group, ITEM_READ, S_OK, -1);
+        if (phoneContact) ctx.ReportProgress(PIT_CONTACT_GROUP_ID, 0);
+      } else {
+        ReportAdapterErrorOf(ctx, entry, own);
+      }
+    }
+    ctx.MarkInMemory(own);
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, own);
+  }
+}
+
+void CContact::WriteTo(CTaskContext& ctx, bool toSim) {
+  if (ctx.IsLegacyModel()) return;
+  if (GetPit() == PIT_CONTACT_SIM && toSim)
+    WriteFields(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, true);
+  else
+    WriteFields(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, true);
+}
+
+void CContact::SortFields() {
+  // A selection sort: fields of equal rank may change places once, and an entry read back from
+  // the phone keeps its order. Ranks are fixed first, so the first number keeps rank 0 as it moves.
+  const std::size_t count = GetChildCount();
+  std::vector<int> ranks(count);
+  bool firstNumber = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int pit = GetChild(i)->GetPit();
+    ranks[i] = firstNumber && IsNumberPit(pit) ? 0 : SortRank(pit);
+    if (IsNumberPit(pit)) firstNumber = false;
+  }
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    std::size_t lowest = i;
+    for (std::size_t j = i + 1; j < count; ++j)
+      if (ranks[j] < ranks[lowest]) lowest = j;
+    if (lowest == i) continue;
+    std::swap(ranks[i], ranks[lowest]);
+    SwapChildren(i, lowest);
+  }
+}
+
+void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choose, std::size_t cut) {
+  const int own = GetPit();
+  for (LONG fields = 0;;) {
+    if (FAILED(entry.GetFieldCount(&fields)) || (fields >= 1 && FAILED(entry.DeleteField(1)))) {
+      ReportAdapterErrorOf(ctx, entry, own);
+      break;
+    }
+    if (fields < 1) break;
+  }
+  const bool limited = std::ranges::find(kFewFieldModels, ctx.phoneModel) != std::end(kFewFieldModels);
+  int texts = 0;
+  int numbers = 0;
+  bool firstNumber = true;
+  for (std::size_t i = 0; i < GetChildCount(); ++i) {
+    auto* field = static_cast<CPropertyPhoneItem*>(GetChild(i));
+    const int pit = field->GetPit();
+    if (IsNeverWritten(pit)) continue;
+    int reportedPit = pit;
+    if (choose && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+    if (limited && IsLimitedText(pit) && ++texts > 1) continue;
+    if (limited && IsNumberPit(pit) && ++numbers > 2) continue;
+    const LONG type = FieldTypeOf(pit);
+    HRESULT hr = S_OK;
+    if (field->GetVariant().vt == VT_I4) {
+      if (pit == PIT_CONTACT_GROUP_ID && !ctx.IsSupported(pit)) continue;
+      hr = entry.AddField(type, BSTR(u""), field->GetLong());
+    } else if (field->GetVariant().vt == VT_BSTR) {
+      std::u16string text = field->GetString().str();
+      if (type == QCL_FIELD_NAME) text = CutName(std::move(text), cut);
+      if (text.empty()) continue;
+      hr = entry.AddField(type, BSTR(std::move(text)), 0);
+    } else {
+      continue;
+    }
+    if (FAILED(hr)) {
+      ReportAdapterErrorOf(ctx, entry, own);
+      continue;
+    }
+    field->SetStatus(ITEM_WRITTEN);
+    if (own == PIT_CONTACT) ctx.ReportProgress(reportedPit, 0);
+  }
+}
+
+void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool choose) {
+  const int own = GetPit();
+  try {
+    const tsl::com::ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+    tsl::com::ComPtr<IQclPhonebookEntry> created;
+    if (FAILED(phonebook->CreateEntry(&created))) {
+      ReportAdapterErrorOf(ctx, *phonebook, own);
+      return;
+    }
+    IQclPhonebookEntry& entry = Required(created);
+    if (FAILED(entry.SetStorage(storage)) || FAILED(entry.SetMemory(memory))) {
+      ReportAdapterErrorOf(ctx, entry, own);
+      return;
+    }
+    SortFields();
+    std::size_t longestName = 0;
+    for (std::size_t i = 0; i < GetChildCount(); ++i) {
+      const auto* field = static_cast<const CPropertyPhoneItem*>(GetChild(i));
+      if (field->GetPit() == PIT_CONTACT_NAME && field->GetVariant().vt == VT_BSTR)
+        longestName = std::max(longestName, field->GetString().Length());
+    }
+    // While the phone finds the name too long it is cut by one more character, until one is left.
+    for (std::size_t cut = 0;; ++cut) {
+      FillEntry(ctx, entry, choose, cut);
+      LONG location = 0;
+      if (SUCCEEDED(phonebook->WriteEntry(&location, &entry))) {
+        SetStatus(ITEM_WRITTEN);
+        return;
+      }
+      const LONG error = AdapterErrorOf(*phonebook);
+      ctx.ReportAdapterError(error, own);
+      if (error != QCL_ERROR_NAME_TOO_LONG || cut + 1 >= longestName) return;
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, own);
+  }
+}

@@ -1,6 +1,14 @@
 #include "items/phonebook/Contacts.h"
+
+#include <utility>
+
+#include "engine/HRException.h"
+#include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/phonebook/Contact.h"
+#include "items/phonebook/QclCalls.h"
+#include "platform/com.h"
+#include "tsleng/TSLEngineIds.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -15,4 +23,265 @@ IMPLEMENT_PHONE_ITEM(CContacts, CObjectPhoneItem, kRows)
 void CContacts::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_CONTACT}, {PIT_CONTACT_SIM}};
   LoadCollection(file, kKinds);
+}
+
+namespace {
+
+using tsl::com::ComPtr;
+
+bool Chosen(CTaskContext& ctx, int pit) { return ctx.IsSupported(pit) && ctx.IsSelected(pit); }
+
+// Both contacts and caller groups chosen: one request clears the whole phone memory.
+bool ClearsWholePhonebook(CTaskContext& ctx) { return Chosen(ctx, PIT_CONTACT) && Chosen(ctx, PIT_CALLERGROUP); }
+
+ComPtr<IQclLegacyPhonebook> LegacyPhonebook(CTaskContext& ctx) {
+  ComPtr<IQclLegacyPhonebook> legacy = PhonebookService(ctx).As<IQclLegacyPhonebook>();
+  if (!legacy) _com_issue_error(E_POINTER);
+  return legacy;
+}
+
+}  // namespace
+
+int CContacts::CountChildren(int pit) const {
+  int count = 0;
+  for (std::size_t i = 0; i < GetChildCount(); ++i) count += GetChild(i)->GetPit() == pit;
+  return count;
+}
+
+void CContacts::CountMemory(CTaskContext& ctx, LONG memory, LONG storage) {
+  IQclPhonebookService& phonebook = *PhonebookService(ctx);
+  LONG capacity = 0, used = 0, free = 0;
+  if (SUCCEEDED(phonebook.GetMemoryStatus(memory, storage, &capacity, &used, &free)))
+    ctx.AddToProgressTotal(used);
+  else
+    ReportAdapterErrorOf(ctx, phonebook, GetPit());
+}
+
+void CContacts::CountLegacyMemory(CTaskContext& ctx, LONG memory) {
+  const ComPtr<IQclLegacyPhonebook> legacy = LegacyPhonebook(ctx);
+  LONG capacity = 0, used = 0, free = 0;
+  if (SUCCEEDED(legacy->GetMemoryStatus(memory, &capacity, &used, &free)))
+    ctx.AddToProgressTotal(used);
+  else
+    ReportAdapterErrorOf(ctx, *legacy, GetPit());
+}
+
+void CContacts::CountEraseWork(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) return;
+  try {
+    PhonebookService(ctx);
+    if (ClearsWholePhonebook(ctx))
+      ctx.AddToProgressTotal(1);
+    else if (Chosen(ctx, PIT_CONTACT))
+      CountMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE);
+    if (Chosen(ctx, PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::CountReadWork(CTaskContext& ctx) {
+  try {
+    if (ctx.IsLegacyModel()) {
+      if (Chosen(ctx, PIT_CONTACT)) CountLegacyMemory(ctx, QCL_PB_LEGACY_PHONE);
+      if (Chosen(ctx, PIT_CONTACT_SIM)) CountLegacyMemory(ctx, QCL_PB_LEGACY_SIM);
+    } else {
+      if (Chosen(ctx, PIT_CONTACT)) CountMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE);
+      if (Chosen(ctx, PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::CountWriteWork(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) return;
+  CountEraseWork(ctx);
+  if (Chosen(ctx, PIT_CONTACT)) ctx.AddToProgressTotal(CountChildren(PIT_CONTACT));
+  if (!ctx.IsSelected(PIT_CONTACT_SIM)) return;
+  if (ctx.IsSupported(PIT_CONTACT_SIM)) {
+    try {
+      if (!ctx.IsWrittenToSim(PIT_CONTACT_SIM)) return;
+    } catch (const CHRException& e) {
+      if (e.Error() == TSL_E_NO_DATA) return;
+      throw;
+    }
+  }
+  ctx.AddToProgressTotal(CountChildren(PIT_CONTACT_SIM));
+}
+
+void CContacts::ReadFromPhone(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) {
+    if (ctx.IsSelected(PIT_CONTACT) && ctx.IsSupported(PIT_CONTACT)) {
+      ReadLegacyMemory(ctx, QCL_PB_LEGACY_PHONE, PIT_CONTACT);
+      SetStatus(ITEM_READ);
+    }
+    if (ctx.IsSelected(PIT_CONTACT_SIM) && ctx.IsSupported(PIT_CONTACT_SIM)) {
+      ReadLegacyMemory(ctx, QCL_PB_LEGACY_SIM, PIT_CONTACT_SIM);
+      SetStatus(ITEM_READ);
+    }
+    return;
+  }
+  if (Chosen(ctx, PIT_CONTACT)) {
+    ReadMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
+    SetStatus(ITEM_READ);
+  }
+  if (Chosen(ctx, PIT_CONTACT_SIM)) {
+    ReadMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, PIT_CONTACT_SIM);
+    SetStatus(ITEM_READ);
+  }
+}
+
+void CContacts::ReadMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit) {
+  try {
+    const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+    const BSTR pattern(u"");
+    LONG location = 1;
+    ComPtr<IQclPhonebookEntry> entry;
+    HRESULT hr = phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, memory, storage, &location, pattern, &entry);
+    if (SUCCEEDED(hr)) ctx.ReportProgress(pit, 0);
+    const LONG first = location;
+    while (SUCCEEDED(hr)) {
+      CPhoneItem* contact = AddChild(pit);
+      if (!contact) throw CHRException(E_POINTER);
+      static_cast<CContact*>(contact)->ReadEntryFields(ctx, Required(entry), true);
+      ctx.ReportProgress(pit, 1);
+      entry.Reset();
+      const LONG previous = location;
+      hr = phonebook->ReadEntry(QCL_PB_READ_NEXT, 0, memory, storage, &location, pattern, &entry);
+      // A phone that answers an entry already read has nothing further: the walk ends there.
+      if (SUCCEEDED(hr) && (location == first || location == previous)) return;
+    }
+    if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
+      ctx.ReportAdapterError(error, pit);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::ReadLegacyMemory(CTaskContext& ctx, LONG memory, int pit) {
+  try {
+    const ComPtr<IQclLegacyPhonebook> legacy = LegacyPhonebook(ctx);
+    LONG capacity = 0, used = 0, free = 0;
+    if (FAILED(legacy->GetMemoryStatus(memory, &capacity, &used, &free))) {
+      ReportAdapterErrorOf(ctx, *legacy, pit);
+      return;
+    }
+    bool first = true;
+    for (LONG location = 1; location <= capacity; ++location) {
+      ComPtr<IQclLegacyPhonebookEntry> entry;
+      if (FAILED(legacy->ReadEntry(memory, location, &entry))) {
+        if (const LONG error = AdapterErrorOf(*legacy); error != QCL_ERROR_EMPTY_LOCATION) {
+          ctx.ReportAdapterError(error, pit);
+          ctx.ReportProgress(pit, 1);
+        }
+        continue;
+      }
+      if (std::exchange(first, false)) ctx.ReportProgress(pit, 0);
+      CPhoneItem* contact = AddChild(pit);
+      if (!contact) throw CHRException(E_POINTER);
+      static_cast<CContact*>(contact)->ReadLegacyEntry(ctx, Required(entry), true);
+      ctx.ReportProgress(pit, 1);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::EraseFromPhone(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) return;
+  try {
+    const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+    LONG handle = 0;
+    if (FAILED(phonebook->BeginUpdate(&handle))) ReportAdapterErrorOf(ctx, *phonebook, GetPit());
+    if (ClearsWholePhonebook(ctx)) {
+      ClearPhonebook(ctx);
+      ctx.ReportProgress(GetPit(), 1);
+    } else if (Chosen(ctx, PIT_CONTACT)) {
+      EraseMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
+    }
+    if (Chosen(ctx, PIT_CONTACT_SIM)) EraseMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, PIT_CONTACT_SIM);
+    if (handle != 0 && FAILED(phonebook->EndUpdate(handle))) ReportAdapterErrorOf(ctx, *phonebook, GetPit());
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::EraseMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit) {
+  try {
+    const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+    const BSTR pattern(u"");
+    LONG location = 1;
+    ComPtr<IQclPhonebookEntry> entry;
+    if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, memory, storage, &location, pattern, &entry))) {
+      if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
+        ctx.ReportAdapterError(error, pit);
+      return;
+    }
+    // Each entry goes once the next one has been found, so the walk never loses its place.
+    for (bool firstPass = true, lastPass = false; !lastPass; firstPass = false) {
+      const LONG previous = location;
+      // The end of the memory (or a failed step) makes this the last pass, without a report.
+      const HRESULT next = phonebook->ReadEntry(QCL_PB_READ_NEXT, 0, memory, storage, &location, pattern, &entry);
+      lastPass = FAILED(next) || location == previous;
+      entry.Reset();
+      if (firstPass) ctx.ReportProgress(pit, 0);
+      const bool deleted = SUCCEEDED(phonebook->DeleteEntry(memory, storage, previous));
+      if (!deleted) ReportAdapterErrorOf(ctx, *phonebook, pit);
+      ctx.ReportProgress(pit, 1);
+      if (!deleted) return;
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CContacts::ClearPhonebook(CTaskContext& ctx) {
+  ComPtr<IQclBulkClearService> service;
+  if (const HRESULT hr = tsl::com::CreateRunning(CLSID_QclBulkClearService, IID_IQclBulkClearService,
+                                                 reinterpret_cast<void**>(&service));
+      FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+    return;
+  }
+  static constexpr BYTE kClearPhoneMemoryAndGroups[] = {0x19, 0x03};
+  const QclRequest request{0, 3, 1, 0, sizeof kClearPhoneMemoryAndGroups, kClearPhoneMemoryAndGroups};
+  const QclReplySelector selector{3, 0x1A, {0, 0}, 0};
+  QclReply reply{0, 0, nullptr};
+  LONG result = 0;
+  const HRESULT hr = Required(service).SendRequest(&request, 1, &selector, &reply, &result);
+  CoTaskMemFree(reply.data);
+  if (FAILED(hr)) ctx.ReportFailure(hr, GetPit());
+}
+
+void CContacts::WriteToPhone(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) return;
+  EraseFromPhone(ctx);
+  if (ctx.IsSelected(PIT_CONTACT) && ctx.IsSupported(PIT_CONTACT)) {
+    WriteContacts(ctx, PIT_CONTACT, false);
+    SetStatus(ITEM_WRITTEN);
+  }
+  if (!ctx.IsSelected(PIT_CONTACT_SIM)) return;
+  try {
+    if (ctx.IsSupported(PIT_CONTACT_SIM)) {
+      WriteContacts(ctx, PIT_CONTACT_SIM, ctx.IsWrittenToSim(PIT_CONTACT_SIM));
+    } else {
+      // A phone without SIM access keeps the SIM contacts in its own memory.
+      if (!ctx.IsSelected(PIT_CONTACT)) EraseMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
+      WriteContacts(ctx, PIT_CONTACT_SIM, false);
+    }
+    SetStatus(ITEM_WRITTEN);
+  } catch (const CHRException& e) {
+    if (e.Error() != TSL_E_NO_DATA) throw;
+  }
+}
+
+void CContacts::WriteContacts(CTaskContext& ctx, int pit, bool toSim) {
+  if (!FindChild(pit)) return;
+  ctx.ReportProgress(pit, 0);
+  CChildIterator contacts(*this, pit);
+  while (CPhoneItem* contact = contacts.Next()) {
+    static_cast<CContact*>(contact)->WriteTo(ctx, toSim);
+    ctx.ReportProgress(contact->GetPit(), 1);
+  }
 }
