@@ -5,13 +5,15 @@
 namespace tslctl {
 namespace {
 
-TEST(Progress, PlainLinesOnlyWhenPercentOrItemChanges) {
+TEST(Progress, PlainLinesOnlyForANewPercentOrANewItem) {
   CProgressDisplay display(false);
   EXPECT_EQ(display.Update(200, 0, -1), "progress 0%\n");
   EXPECT_EQ(display.Update(200, 0, 100), "progress 0% phonebook\n");
   EXPECT_EQ(display.Update(200, 1, 100), "");  // still 0 %
   EXPECT_EQ(display.Update(200, 2, 100), "progress 1% phonebook\n");
   EXPECT_EQ(display.Update(200, 100, 105), "progress 50% contacts\n");
+  EXPECT_EQ(display.Update(200, 100, 110), "progress 50% contacts-name-number\n");
+  EXPECT_EQ(display.Update(200, 100, 105), "");  // named before, same percent
   EXPECT_EQ(display.Update(200, 200, -1), "progress 100% contacts\n");  // a task-level report keeps the item
   EXPECT_EQ(display.Interrupt(), "");
   EXPECT_EQ(display.Finish(), "");

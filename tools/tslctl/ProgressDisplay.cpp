@@ -12,10 +12,12 @@ std::string CProgressDisplay::Update(LONG total, LONG current, LONG item) {
   const long long whole = std::max<LONG>(total, 0);
   const long long done = std::clamp<long long>(current, 0, whole);
   const int percent = whole == 0 ? 100 : static_cast<int>(done * 100 / whole);
-  const std::string name = item == -1 ? itemName_ : ItemName(item);
-  if (percent == percent_ && name == itemName_) return "";
+  // The item in work flips between a record's fields many times a percent; a line is worth
+  // writing only for a new percentage or an item not named before in this task.
+  itemName_ = item == -1 ? itemName_ : ItemName(item);
+  const bool newItem = seenItems_.insert(itemName_).second;
+  if (percent == percent_ && !newItem) return "";
   percent_ = percent;
-  itemName_ = name;
   if (!terminal_) return Line() + "\n";
   drawn_ = true;
   return "\r" + Line() + "\x1b[K";
@@ -44,6 +46,7 @@ std::string CProgressDisplay::Finish() {
   drawn_ = false;
   percent_ = -1;
   itemName_.clear();
+  seenItems_.clear();
   return drawn ? "\n" : "";
 }
 

@@ -1,7 +1,8 @@
 // What a person sees of a task's progress: a bar redrawn in place on a terminal, or a plain
-// line whenever the whole percentage or the item in work changes.
+// line, whenever the whole percentage changes or an item is first worked on.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,7 @@ class CProgressDisplay {
   bool drawn_ = false;  // a bar is on the terminal's current line
   int percent_ = -1;
   std::string itemName_;
+  std::set<std::string> seenItems_;  // named so far in this task
 };
 
 }  // namespace tslctl
