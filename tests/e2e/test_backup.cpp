@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <map>
 #include <sstream>
@@ -87,8 +88,12 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   ASSERT_EQ(Run({"backup", "erased"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
 
+  // The phone refuses the long demo name until it is cut short: the restore says so, in its error
+  // lines and its exit status.
   r = Run({"restore", "first"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("adapter error 6147"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("some data was not written to the phone in full"), std::string::npos) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
   const auto second = Files(dir_ / "second");
   ASSERT_EQ(second.size(), first.size());
@@ -140,6 +145,27 @@ TEST_F(BackupTest, InterruptedBackupWritesNothing) {
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_NE(r.err.find("nothing written to b"), std::string::npos) << r.err;
   EXPECT_EQ(Files(dir_ / "b").at("phonebook.csv"), "precious");
+}
+
+// A field the phone fails to give is reported, the rest is backed up, and the exit status says
+// that the backup is not complete.
+TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  std::string image;
+  {
+    std::ifstream in(phone_);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t end = image.rfind('}');
+  ASSERT_NE(end, std::string::npos);
+  image.insert(end, R"(, "faults": [{"operation": "PhonebookEntry.GetFieldText", "adapterError": 6100, "times": 1}])");
+  { std::ofstream(phone_) << image; }
+  const Result r = Run({"backup", "b"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("adapter error 6100"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("some data was not read from the phone in full"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("1 error(s)"), std::string::npos) << r.out;
+  EXPECT_TRUE(Files(dir_ / "b").count("phonebook.csv"));
 }
 
 TEST_F(BackupTest, RestoreOfAnEmptyFolderFails) {

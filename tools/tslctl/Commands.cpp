@@ -73,6 +73,14 @@ struct Run {
     return console.TaskFailed() ? kExitFailure : kExitOk;
   }
 
+  // After a task that ended as a whole: a per-item error means some data was not `done` in full,
+  // which the exit status says as well as the error lines.
+  int ItemStatus(const std::string& done) {
+    if (console.ItemErrors() == 0) return kExitOk;
+    console.Message("tslctl: some data was not " + done + " in full; see the errors above");
+    return kExitFailure;
+  }
+
   // The items QueryMemory or QuerySupport reports below `item`.
   std::vector<LONG> Query(HRESULT (ITSLEngine::*query)(TSLEngItem), LONG item) {
     console.ClearFound();
@@ -170,7 +178,7 @@ int Backup(const Options& options) {
   run.console.Summary("Read " + std::to_string(read.size()) + " item(s): " + Names(read) + "; wrote to " +
                       dir.string() + ": " + Join(written) + "; " + std::to_string(run.console.ItemErrors()) +
                       " error(s)");
-  return kExitOk;
+  return run.ItemStatus("read from the phone");
 }
 
 int Restore(const Options& options) {
@@ -181,11 +189,10 @@ int Restore(const Options& options) {
   if (!options.hasItems) items = loaded;
   run.Select(items);
   const int status = run.Task(&ITSLEngine::WritePhone, "the write");
-  if (status == kExitOk) {
-    run.console.Summary("Wrote " + Names(items) + " to the phone; " + std::to_string(run.console.ItemErrors()) +
-                        " error(s)");
-  }
-  return status;
+  if (status != kExitOk) return status;
+  run.console.Summary("Wrote " + Names(items) + " to the phone; " + std::to_string(run.console.ItemErrors()) +
+                      " error(s)");
+  return run.ItemStatus("written to the phone");
 }
 
 int Erase(const Options& options) {
@@ -205,11 +212,10 @@ int Erase(const Options& options) {
   Run run(options);
   run.Select(items);
   const int status = run.Task(&ITSLEngine::ErasePhone, "the erase");
-  if (status == kExitOk) {
-    run.console.Summary("Erased " + Names(items) + " on the phone; " + std::to_string(run.console.ItemErrors()) +
-                        " error(s)");
-  }
-  return status;
+  if (status != kExitOk) return status;
+  run.console.Summary("Erased " + Names(items) + " on the phone; " + std::to_string(run.console.ItemErrors()) +
+                      " error(s)");
+  return run.ItemStatus("erased on the phone");
 }
 
 int Support(const Options& options) {
