@@ -84,11 +84,13 @@ void CTSLEngine::SetState(TSLEngState newState) {
   eventSource.FireStateChanged(oldState, newState);
 }
 
-bool CTSLEngine::Enter(TSLEngState working) {
+bool CTSLEngine::Enter(TSLEngState working, bool startsTask) {
   {
     std::lock_guard lock(stateLock);
     if (state != TSL_ENG_STATE_IDLE) return false;
     state = working;
+    // Before the event: a sink may cancel from it, and that cancel belongs to this task.
+    if (startsTask) engine->PrepareTask();
   }
   eventSource.FireStateChanged(TSL_ENG_STATE_IDLE, working);
   return true;
@@ -202,8 +204,7 @@ HRESULT CTSLEngine::ReadPhone() { return StartTask(TSL_ENG_STATE_READING_PHONE, 
 HRESULT CTSLEngine::WritePhone() { return StartTask(TSL_ENG_STATE_WRITING_PHONE, &Worker<&CTSLEngine::RunWrite>); }
 
 HRESULT CTSLEngine::StartTask(TSLEngState working, UINT (*proc)(void*)) {
-  if (!Enter(working)) return ReportError(E_FAIL);
-  engine->PrepareTask();
+  if (!Enter(working, true)) return ReportError(E_FAIL);
   AddRef();  // the worker's, taken over by the thread with its parameter
   std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
   if (!thread) {

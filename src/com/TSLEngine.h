@@ -68,9 +68,9 @@ class CTSLEngine final : public tsl::com::Object<ISupportErrorInfo, IConnectionP
 
  private:
   void SetState(TSLEngState newState);
-  // The gate: from idle to the working state in one step, then the event. False (and no
-  // event) in any other state.
-  bool Enter(TSLEngState working);
+  // The gate: from idle to the working state in one step (for a task, the engine told it is
+  // starting), then the event. False (and no event) in any other state.
+  bool Enter(TSLEngState working, bool startsTask = false);
   // A gated synchronous method: the gate, the body in the guarded region, back to idle.
   template <class Body>
   HRESULT Gated(TSLEngState working, Body&& body);

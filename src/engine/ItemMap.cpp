@@ -1,6 +1,7 @@
 #include "engine/ItemMap.h"
 
 #include "engine/HRException.h"
+#include "tsleng/TSLEngineIds.h"
 
 namespace {
 
@@ -76,6 +77,6 @@ void BuildItemMap(ItemMap& map) {
 
 int ItemFromPit(const ItemMap& map, int pit) {
   const auto it = map.find(pit);
-  if (it == map.end()) throw CHRException(MakeHResult(0x80040072));
+  if (it == map.end()) throw CHRException(TSL_E_NOT_ENGINE_ITEM);
   return it->second;
 }

@@ -2,6 +2,8 @@
 // checks and error objects, and the tasks on their worker threads.
 #include "ComFixture.h"
 
+#include <atomic>
+
 #include "platform/messages.h"
 
 namespace comtest {
@@ -121,7 +123,6 @@ TEST_F(EngineTest, PhoneInfoReplacesWhatWasPassedIn) {
 
   AttachPhone();
   ASSERT_EQ(engine_->GetPhoneInfo(&id, &type, &media), S_OK);
-  if (type.Empty()) GTEST_SKIP() << "CEngine::OnPhoneAttached is still a stub: the engine never learns of the phone";
   EXPECT_EQ(id.str(), u"QD-RM2040-0042");
   EXPECT_EQ(type.str(), u"RM-2040");
   EXPECT_EQ(media, MEDIA_USB);
@@ -145,8 +146,6 @@ TEST_F(EngineTest, FailedTaskEndsWithComErrorFromTheWorker) {
     EXPECT_EQ(events.front().text, StateChange(3, working));
     EXPECT_EQ(events.front().thread, std::this_thread::get_id());
     const Event& failure = events[events.size() - 2];
-    if (failure.text == "ComError(" + std::to_string(E_NOTIMPL) + ",-1)")
-      GTEST_SKIP() << "the engine's phone tasks are still stubs (E_NOTIMPL)";
     // Without a phone, neither task touches anything.
     EXPECT_EQ(failure.text, "ComError(" + std::to_string(TSL_E_PHONE_NOT_ATTACHED) + ",-1)");
     ExpectErrorObject(failure.error, "Phone was not attached.");
@@ -164,8 +163,6 @@ TEST_F(EngineTest, WritingAnEmptyMemoryToAPhoneFailsWithNoData) {
   const auto failure = std::find_if(events.begin(), events.end(),
                                     [](const Event& e) { return e.text.rfind("ComError", 0) == 0; });
   ASSERT_NE(failure, events.end());
-  if (failure->text == "ComError(" + std::to_string(E_NOTIMPL) + ",-1)")
-    GTEST_SKIP() << "CEngine::WritePhone is still a stub (E_NOTIMPL)";
   EXPECT_EQ(failure->text, "ComError(" + std::to_string(TSL_E_NO_DATA) + ",-1)");
   ExpectErrorObject(failure->error, "There is no data in Engine's memory or file.");
 }
@@ -268,6 +265,27 @@ TEST_F(EngineTest, CancelRightAfterTheStartCancelsTheTask) {
   }
 }
 
+// A sink that cancels as soon as it hears of the start: the cancel comes before the task has
+// been set up at all, and must still reach that task.
+TEST_F(EngineTest, CancelFromTheStartEventCancelsTheTask) {
+  AttachPhone();
+  std::atomic<int> cancelStarted{-1};
+  sink_->SetHook([this, &cancelStarted](const Event& event) {
+    if (event.text != StateChange(3, 4)) return;
+    VARIANT_BOOL started = VARIANT_FALSE;
+    engine_->Cancel(&started);
+    cancelStarted = started == VARIANT_TRUE ? 1 : 0;
+  });
+  sink_->Clear();
+  ASSERT_EQ(engine_->ReadPhone(), S_OK);
+  EXPECT_EQ(cancelStarted, 1);
+  ASSERT_TRUE(sink_->WaitFor(StateChange(12, 3)));
+  sink_->SetHook(nullptr);
+  const std::vector<Event> events = sink_->Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2].text, "ComError(" + std::to_string(E_ABORT) + ",-1)");
+}
+
 // The read of the demo phone as a client sees it.
 TEST_F(EngineTest, ReadOfTheDemoPhoneRaisesProgressBetweenStateChanges) {
   AttachPhone();
@@ -277,10 +295,6 @@ TEST_F(EngineTest, ReadOfTheDemoPhoneRaisesProgressBetweenStateChanges) {
   ASSERT_TRUE(WaitForTaskEnd());
   const std::vector<Event> events = sink_->Events();
   ASSERT_GE(events.size(), 2u);
-  for (const Event& event : events) {
-    if (event.text == "ComError(" + std::to_string(E_NOTIMPL) + ",-1)")
-      GTEST_SKIP() << "CEngine::ReadPhone is still a stub (E_NOTIMPL)";
-  }
   EXPECT_EQ(events.front().text, StateChange(3, 4));
   EXPECT_EQ(events.front().thread, std::this_thread::get_id());
   EXPECT_EQ(events.back().text, StateChange(4, 3));
@@ -305,14 +319,11 @@ TEST_F(EngineTest, OnlyVariantTrueSelects) {
     EXPECT_EQ(engine_->ReadPhone(), S_OK);
     EXPECT_TRUE(WaitForTaskEnd());
     const std::vector<std::string> texts = sink_->Texts();
-    if (std::find(texts.begin(), texts.end(), "ComError(" + std::to_string(E_NOTIMPL) + ",-1)") != texts.end())
-      return -1;
     return static_cast<int>(std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
       return text.rfind("ProgressResp(", 0) == 0 && text.ends_with(",100)");
     }));
   };
   const int selected = phonebookProgress(VARIANT_TRUE);
-  if (selected < 0) GTEST_SKIP() << "CEngine::ReadPhone is still a stub (E_NOTIMPL)";
   EXPECT_GT(selected, 0);
   EXPECT_EQ(phonebookProgress(1), 0);
 }
@@ -321,7 +332,6 @@ TEST_F(EngineTest, OnlyVariantTrueSelects) {
 TEST_F(EngineTest, FileErrorsBecomeWin32Errors) {
   const BSTR missing(Utf8ToUtf16(TempDir() + "/no such dir/none.csv"));
   const HRESULT hr = engine_->ReadFile(TSL_ENG_ITEM_PHONEBOOK, missing);
-  if (hr == E_NOTIMPL) GTEST_SKIP() << "CEngine::ReadFile is still a stub (E_NOTIMPL)";
   EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   ExpectErrorObject(TakeErrorObject(), SystemMessageText(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(sink_->Texts(), Around(5));
