@@ -6,6 +6,7 @@
 
 #include "engine/FileLoadListener.h"
 #include "items/ObjectPhoneItem.h"
+#include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/TextFile.h"
 #include "platform/exceptions.h"
@@ -162,7 +163,8 @@ std::u16string_view CCsvFile::NextField() {
 void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
   // Values of SIM contacts and call register entries are not announced one by one.
   const int owner = item.GetPit();
-  const bool announce = owner != 225 && owner != 761 && owner != 762 && owner != 763;
+  const bool announce = owner != PIT_CONTACT_SIM && owner != PIT_LCS_ENTRY && owner != PIT_MCS_ENTRY &&
+                        owner != PIT_RCS_ENTRY;
   for (int pit = TakeLeadingPit(); pit != -1; pit = TakeLeadingPit()) {
     // A record's line holds values only; an object row under that PIT would not take a value text.
     if (const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit); row && row->vt == VT_ITEM)

@@ -90,11 +90,8 @@ int CObjectPhoneItem::BoundedRowIndex(const PropertyDescriptor& row) const {
 bool CObjectPhoneItem::HasRoomFor(const PropertyDescriptor& row) const {
   // A row cannot be full while it allows more children than the item holds in all.
   if (static_cast<std::size_t>(row.maxCount) > children.size()) return true;
-  if (const int index = BoundedRowIndex(row); index >= 0)
-    return rowCounts.empty() || rowCounts[static_cast<std::size_t>(index)] < row.maxCount;
-  std::size_t held = 0;
-  for (const auto& child : children) held += child->GetPit() == row.pit;
-  return held < static_cast<std::size_t>(row.maxCount);
+  const int index = BoundedRowIndex(row);
+  return index < 0 || rowCounts.empty() || rowCounts[static_cast<std::size_t>(index)] < row.maxCount;
 }
 
 void CObjectPhoneItem::CreateMandatoryChildren() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "BackupFiles.h"
@@ -219,6 +220,24 @@ TEST_F(VoiceMemoFiles, AMissingOrOutsideSoundFileFailsTheLoadWithCode13NamingThe
     } catch (const CFileException& e) {
       EXPECT_EQ(e.m_lOsError, 13);
       EXPECT_EQ(e.m_strFileName, backup.c_str());
+    }
+  }
+}
+
+TEST_F(VoiceMemoFiles, ASoundFileNoByteArrayCanHoldFailsTheLoadWithCode13) {
+  // A directory in its place, and a file beyond what a byte array counts: neither is read.
+  std::filesystem::create_directory(dir.File("Dir.WAV"));
+  { std::ofstream(dir.File("Huge.WAV")); }
+  std::filesystem::resize_file(dir.File("Huge.WAV"), (std::uintmax_t{1} << 32) + 3);
+  for (const char16_t* name : {u"Dir.WAV", u"Huge.WAV"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    WriteBytes(backup, BackupBytes({u"1191\tPIT_VOICE_MEMO", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\t" + std::u16string(name)}));
+    CPhone phone;
+    try {
+      LoadFrom(phone, PIT_MESSAGES, backup);
+      ADD_FAILURE() << "loaded";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_lOsError, 13);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "items/messages/VoiceMemoSample.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,10 @@ std::unique_ptr<SAFEARRAY> ReadSoundFile(const std::string& path) {
   const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
   if (!in || std::fseek(in.get(), 0, SEEK_END) != 0) return nullptr;
   const long size = std::ftell(in.get());
-  if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0) return nullptr;
+  // A byte array counts its elements in 32 bits; a directory reports a length far beyond that.
+  if (size < 0 || static_cast<unsigned long>(size) > std::numeric_limits<ULONG>::max() ||
+      std::fseek(in.get(), 0, SEEK_SET) != 0)
+    return nullptr;
   std::unique_ptr<SAFEARRAY> bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
   if (!bytes) AfxThrowMemoryException();
   void* data = nullptr;
