@@ -144,12 +144,13 @@ void CContactMemory::Load(const CImageNode& node) {
   if (!node.Has("contacts")) return;
   const CImageNode contacts = node.Child("contacts");
   if (!contacts.Value().is_array()) contacts.FailHere("expected an array");
-  // Contacts without a location take the one after the previous contact's.
-  LONG next = 1;
+  // Contacts without a location take the one after the previous contact's, which may lie
+  // past the largest location (hence the wider type).
+  long long next = 1;
   for (std::size_t i = 0; i < contacts.Value().size(); ++i) {
     const CImageNode contact = contacts.Item(i);
     contact.ExpectObject({"location", "fields"});
-    const LONG location = contact.OptionalInteger("location", 1, kMaxLong).value_or(next);
+    const long long location = contact.Has("location") ? contact.Integer("location", 1, kMaxLong) : next;
     if (location > capacity_) {
       contact.Fail("location", "location " + std::to_string(location) + " is beyond the capacity " +
                                    std::to_string(capacity_));
@@ -159,7 +160,7 @@ void CContactMemory::Load(const CImageNode& node) {
     ContactEntry entry;
     entry.reserve(fields.Value().size());
     for (std::size_t f = 0; f < fields.Value().size(); ++f) entry.push_back(LoadField(fields.Item(f)));
-    if (!entries_.emplace(location, std::move(entry)).second) {
+    if (!entries_.emplace(static_cast<LONG>(location), std::move(entry)).second) {
       contact.Fail("location", "location " + std::to_string(location) + " is used twice");
     }
     next = location + 1;

@@ -51,6 +51,13 @@ const BadImage kBadImages[] = {
      "\"phonebook.sim.contacts[1].location\": location 1 is used twice"},
     {"location past the capacity", [](Json& j) { j["phonebook"]["sim"]["capacity"] = 8; },
      "\"phonebook.sim.contacts[5].location\": location 9 is beyond the capacity 8"},
+    {"implied location past the last", [](Json& j) {
+       Json& sim = j["phonebook"]["sim"];
+       sim["capacity"] = 2147483647;
+       sim["contacts"][4]["location"] = 2147483647;
+       sim["contacts"][5].erase("location");
+     },
+     "\"phonebook.sim.contacts[5].location\": location 2147483648 is beyond the capacity 2147483647"},
     {"name length", [](Json& j) { j["phonebook"]["sim"]["nameLength"] = 0; },
      "\"phonebook.sim.nameLength\": expected a value from 1 to 2147483647, not 0"},
     {"unknown group field", [](Json& j) { j["phonebook"]["callerGroups"][2]["colour"] = "red"; },
