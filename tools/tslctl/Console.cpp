@@ -30,8 +30,7 @@ void CConsole::OnEvent(const EngineEvent& e) {
                         std::to_string(e.args[0]) + "\n");
       break;
     case EventKind::ComError: {
-      std::string text = e.description.value_or("");
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      const std::string text = WithoutLineBreaks(e.description.value_or(""));
       if (e.args[1] == -1) taskFailed_ = true;
       else ++itemErrors_;
       Write(stderr, progress_.Interrupt() + "error: " + (e.args[1] == -1 ? "" : ItemLabel(e.args[1]) + ": ") +

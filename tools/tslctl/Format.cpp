@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "platform/bstr.h"
 #include "platform/messages.h"
@@ -85,6 +86,11 @@ std::string FormatEvent(const EngineEvent& e) {
   return line;
 }
 
+std::string WithoutLineBreaks(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 std::optional<std::string> Description(IErrorInfo* errorInfo) {
   if (errorInfo == nullptr) return std::nullopt;
   BSTR description;
@@ -97,7 +103,7 @@ std::string FailureText(HRESULT hr) {
   std::string text;
   if (GetErrorInfo(0, &info) == S_OK) text = Description(info.Get()).value_or("");
   if (text.empty()) text = SystemMessageText(static_cast<DWORD>(hr));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  text = WithoutLineBreaks(std::move(text));
   return text.empty() ? "error " + HResultText(hr) : text;
 }
 

@@ -35,6 +35,8 @@ std::string DateText(DATE date);
 // "event ComError 0x80040071 "There is no data in Engine's memory or file." -1"
 std::string FormatEvent(const EngineEvent& event);
 
+// The text without its trailing line breaks (system texts and descriptions end with one).
+std::string WithoutLineBreaks(std::string text);
 // The description of an error object (UTF-8), or none for a null object.
 std::optional<std::string> Description(IErrorInfo* errorInfo);
 // The calling thread's error object's description for a failed call, else the system's text
