@@ -24,7 +24,7 @@ namespace {
 
 // An engine call that must succeed; its error object's text goes into the failure.
 void Check(HRESULT hr, const std::string& what) {
-  if (FAILED(hr)) throw CFailure(what + ": " + FailureText(hr) + " (" + HResultText(hr) + ")");
+  if (FAILED(hr)) throw CFailure(what + ": " + FailureWithCode(hr));
 }
 
 std::string Join(const std::vector<std::string>& parts) {
@@ -100,7 +100,7 @@ struct Run {
         loaded.push_back(file.item);
       } else {
         ++failures;
-        console.Message("error: cannot load " + path.string() + ": " + FailureText(hr) + " (" + HResultText(hr) + ")");
+        console.Message("error: cannot load " + path.string() + ": " + FailureWithCode(hr));
       }
     }
     if (failures > 0) throw CFailure(std::to_string(failures) + " backup file(s) in " + dir.string() + " did not load");

@@ -107,4 +107,6 @@ std::string FailureText(HRESULT hr) {
   return text.empty() ? "error " + HResultText(hr) : text;
 }
 
+std::string FailureWithCode(HRESULT hr) { return FailureText(hr) + " (" + HResultText(hr) + ")"; }
+
 }  // namespace tslctl

@@ -42,5 +42,7 @@ std::optional<std::string> Description(IErrorInfo* errorInfo);
 // The calling thread's error object's description for a failed call, else the system's text
 // for hr, else the HRESULT itself; trailing line breaks removed. Clears the error object.
 std::string FailureText(HRESULT hr);
+// FailureText followed by the code in parentheses: "Access is denied. (0x80070005)".
+std::string FailureWithCode(HRESULT hr);
 
 }  // namespace tslctl

@@ -26,8 +26,7 @@ tsl::com::ComPtr<T> Create(const char* progId, const char* what) {
                           reinterpret_cast<void**>(&object));
   }
   if (FAILED(hr)) {
-    throw CFailure(std::string("cannot create ") + what + " (" + progId + "): " + FailureText(hr) + " (" +
-                   HResultText(hr) + ")");
+    throw CFailure(std::string("cannot create ") + what + " (" + progId + "): " + FailureWithCode(hr));
   }
   return object;
 }
@@ -49,7 +48,7 @@ CSession::CSession(const Options& options, bool attachPhone) : quiet_(options.qu
   const auto container = engine_.As<IConnectionPointContainer>();
   HRESULT hr = container ? container->FindConnectionPoint(IID_ITSLEngineNotify, &point_) : E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = point_->Advise(static_cast<ITSLEngineNotify*>(sink_.Get()), &cookie_);
-  if (FAILED(hr)) throw CFailure("cannot connect to the engine's events: " + FailureText(hr) + " (" + HResultText(hr) + ")");
+  if (FAILED(hr)) throw CFailure("cannot connect to the engine's events: " + FailureWithCode(hr));
   TSLEngState state = TSL_ENG_STATE_UNKNOWN;
   engine_->get_State(&state);
   sink_->SetState(state);
