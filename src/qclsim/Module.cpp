@@ -5,8 +5,10 @@
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/MmsService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
+#include "qclsim/SettingsService.h"
 #include "qclsim/TerminalManager.h"
 #include "qclsim/ToneService.h"
 
@@ -35,13 +37,16 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 6> kServed = {{
+constexpr std::array<ServedClass, 8> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
+    // Settings and MMS.
+    Service(QclSlot::SettingsService, nullptr, &FactoryOf<tsl::qclsim::CSettingsService>),
+    Service(QclSlot::MmsService, nullptr, &FactoryOf<tsl::qclsim::CMmsService>),
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

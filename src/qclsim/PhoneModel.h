@@ -17,6 +17,9 @@
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
+// Settings and MMS.
+#include "qclsim/MmsSection.h"
+#include "qclsim/SettingsSection.h"
 
 namespace tsl::qclsim {
 
@@ -59,6 +62,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Settings and MMS.
+                              CSettingsSection, CMmsSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
