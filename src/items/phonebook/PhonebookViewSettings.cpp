@@ -1,14 +1,74 @@
 #include "items/phonebook/PhonebookViewSettings.h"
+
+#include <algorithm>
+#include <iterator>
+
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/settings/SettingCalls.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
     {PIT_PB_VIEW_STATE, "PIT_PB_VIEW_STATE", "phonebook_view_State", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     kEndOfMap,
 };
+
+// These models know no view 2; their view 0 is the nearest.
+constexpr int kModelsWithoutView2[] = {22, 25};
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CPhonebookViewSettings, CObjectPhoneItem, kRows)
 
 void CPhonebookViewSettings::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }
+
+void CPhonebookViewSettings::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CPhonebookViewSettings::CountWriteWork(CTaskContext& ctx) { CountUnitIfChosenAndFilled(ctx); }
+
+void CPhonebookViewSettings::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  try {
+    const tsl::com::ComPtr<IQclSetting> setting =
+        SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_SETTINGS);
+    if (!setting) return;
+    // Added only with the phone's value: an empty child would later pass for the phone's view 0.
+    SHORT view = 0;
+    if (const HRESULT hr = setting->GetValue(&view); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_PB_VIEW_STATE);
+      return;
+    }
+    CPhoneItem* child = AddChild(PIT_PB_VIEW_STATE);
+    if (!child) return;
+    static_cast<CPropertyPhoneItem*>(child)->SetLong(view, ITEM_READ, S_OK, -1);
+    ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
+    ctx.MarkInMemory(PIT_PB_VIEW_STATE);
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_PB_VIEW_SETTINGS);
+  }
+}
+
+void CPhonebookViewSettings::WriteToPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_PB_VIEW_STATE));
+  if (!value) return;
+  SHORT view = 0;
+  try {
+    // A view from a file that does not fit the phone's 16 bits is this value's failure alone.
+    view = value->GetShort();
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_PB_VIEW_STATE);
+    ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
+    return;
+  }
+  if (view == 2 && std::ranges::find(kModelsWithoutView2, ctx.phoneModel) != std::end(kModelsWithoutView2)) view = 0;
+  try {
+    const tsl::com::ComPtr<IQclSetting> setting = SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_STATE);
+    if (!setting) return;
+    if (StoreSettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, *setting, view, PIT_PB_VIEW_STATE))
+      SetStatus(ITEM_WRITTEN);
+    ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_PB_VIEW_SETTINGS);
+  }
+}

@@ -1,6 +1,11 @@
 #include "items/settings/AnyKeyAnswer.h"
+
+#include "engine/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/phonebook/QclCalls.h"
+#include "items/settings/SettingCalls.h"
+#include "qcl/QclPhone.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -12,3 +17,67 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CAnyKeyAnswer, CObjectPhoneItem, kRows)
 
 void CAnyKeyAnswer::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }
+
+void CAnyKeyAnswer::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CAnyKeyAnswer::CountWriteWork(CTaskContext& ctx) { CountUnitIfChosenAndFilled(ctx); }
+
+void CAnyKeyAnswer::Store(CTaskContext& ctx, CPhoneItem& child, SHORT value) {
+  static_cast<CPropertyPhoneItem&>(child).SetShort(value, ITEM_READ, S_OK, -1);
+  ctx.ReportProgress(PIT_ANY_KEY_ANSWER_CHOICE, 1);
+  ctx.MarkInMemory(PIT_ANY_KEY_ANSWER_CHOICE);
+  SetStatus(ITEM_READ);
+}
+
+void CAnyKeyAnswer::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  try {
+    if (ctx.IsLegacyModel())
+      ReadLegacy(ctx);
+    else
+      ReadCurrent(ctx);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_ANY_KEY_ANSWER);
+  }
+}
+
+void CAnyKeyAnswer::ReadLegacy(CTaskContext& ctx) {
+  const tsl::com::ComPtr<IQclLegacySettings> legacy = ServiceOf<IQclPhoneService>(ctx).As<IQclLegacySettings>();
+  IQclLegacySettings& settings = Required(legacy);
+  SHORT value = 0;
+  if (FAILED(settings.GetAnyKeyAnswer(&value))) {
+    ReportAdapterErrorOf(ctx, settings, PIT_ANY_KEY_ANSWER);
+    return;
+  }
+  CPhoneItem* child = AddChild(PIT_ANY_KEY_ANSWER_CHOICE);
+  if (!child) throw CHRException(E_POINTER);
+  Store(ctx, *child, value);
+}
+
+void CAnyKeyAnswer::ReadCurrent(CTaskContext& ctx) {
+  const tsl::com::ComPtr<IQclSetting> setting = SettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, PIT_ANY_KEY_ANSWER);
+  if (!setting) return;
+  // The value goes into memory only once the phone gave it: a failed read keeps nothing.
+  SHORT value = 0;
+  if (const HRESULT hr = setting->GetValue(&value); FAILED(hr)) {
+    ctx.ReportFailure(hr, PIT_ANY_KEY_ANSWER_CHOICE);
+    return;
+  }
+  if (CPhoneItem* child = AddChild(PIT_ANY_KEY_ANSWER_CHOICE)) Store(ctx, *child, value);
+}
+
+void CAnyKeyAnswer::WriteToPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_ANY_KEY_ANSWER_CHOICE));
+  if (!value) return;
+  try {
+    const tsl::com::ComPtr<IQclSetting> setting =
+        SettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, PIT_ANY_KEY_ANSWER);
+    if (!setting) return;
+    if (StoreSettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, *setting, value->GetShort(), PIT_ANY_KEY_ANSWER))
+      SetStatus(ITEM_WRITTEN);
+    ctx.ReportProgress(PIT_ANY_KEY_ANSWER_CHOICE, 1);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_ANY_KEY_ANSWER);
+  }
+}

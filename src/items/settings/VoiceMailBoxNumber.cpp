@@ -1,14 +1,168 @@
 #include "items/settings/VoiceMailBoxNumber.h"
+
+#include <optional>
+
+#include "engine/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/phonebook/QclCalls.h"
+#include "items/settings/SettingCalls.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
     {PIT_VOICE_MAIL_BOX_NUMBER, "PIT_VOICE_MAIL_BOX_NUMBER", "voicemailboxnumber", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     kEndOfMap,
 };
+
+using tsl::com::ComPtr;
+
+// The one location of the number's storage, and the legacy memory's.
+constexpr LONG kFirstLocation = 1;
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMailBoxNumber, CObjectPhoneItem, kRows)
 
 void CVoiceMailBoxNumber::LoadFromCsv(CCsvFile& file) { LoadSingleSetting(file); }
+
+void CVoiceMailBoxNumber::CountEraseWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CVoiceMailBoxNumber::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CVoiceMailBoxNumber::CountWriteWork(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  CountEraseWork(ctx);
+  ctx.AddToProgressTotal(1);
+}
+
+void CVoiceMailBoxNumber::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  try {
+    if (ctx.IsLegacyModel())
+      ReadLegacy(ctx);
+    else
+      ReadCurrent(ctx);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
+  }
+}
+
+void CVoiceMailBoxNumber::ReadLegacy(CTaskContext& ctx) {
+  const ComPtr<IQclLegacyPhonebook> legacy = PhonebookService(ctx).As<IQclLegacyPhonebook>();
+  IQclLegacyPhonebook& phonebook = Required(legacy);
+  ComPtr<IQclLegacyPhonebookEntry> entry;
+  std::optional<LONG> error;
+  BSTR number;
+  if (FAILED(phonebook.ReadEntry(QCL_PB_LEGACY_VOICE_MAILBOX, kFirstLocation, &entry)))
+    error = AdapterErrorOf(phonebook);
+  else if (FAILED(Required(entry).GetNumber(&number)))
+    error = AdapterErrorOf(*entry);  // the entry knows why its own call failed
+  if (error) {
+    if (!IsNoLegacyEntry(*error)) ctx.ReportAdapterError(*error, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  CPhoneItem* child = AddChild(PIT_VOICE_MAIL_BOX_NUMBER);
+  if (!child) throw CHRException(E_POINTER);
+  static_cast<CPropertyPhoneItem*>(child)->SetString(number, ITEM_READ, S_OK, -1);
+  ctx.MarkInMemory(PIT_VOICE_MAIL_BOX_NUMBER);
+  SetStatus(ITEM_READ);
+  ctx.ReportProgress(PIT_VOICE_MAIL_BOX_NUMBER, 1);
+}
+
+void CVoiceMailBoxNumber::ReadCurrent(CTaskContext& ctx) {
+  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  LONG location = kFirstLocation;
+  ComPtr<IQclPhonebookEntry> found;
+  if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, &location,
+                                  BSTR(u""), &found))) {
+    if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
+      ctx.ReportAdapterError(error, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  IQclPhonebookEntry& entry = Required(found);
+  LONG count = 0;
+  if (FAILED(entry.GetFieldCount(&count))) {
+    ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  for (LONG i = 1; i <= count; ++i) {
+    LONG type = 0;
+    if (FAILED(entry.SelectField(i)) || FAILED(entry.GetFieldType(&type))) {
+      ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
+      continue;
+    }
+    if (type != QCL_FIELD_GENERAL_NUMBER) continue;
+    BSTR number;
+    if (FAILED(entry.GetFieldText(&number))) {
+      ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
+      continue;
+    }
+    CPhoneItem* child = AddChild(PIT_VOICE_MAIL_BOX_NUMBER);
+    if (!child) continue;
+    static_cast<CPropertyPhoneItem*>(child)->SetString(number, ITEM_READ, S_OK, -1);
+    ctx.MarkInMemory(PIT_VOICE_MAIL_BOX_NUMBER);
+    SetStatus(ITEM_READ);
+    ctx.ReportProgress(PIT_VOICE_MAIL_BOX, 1);
+  }
+}
+
+void CVoiceMailBoxNumber::EraseFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  try {
+    EraseEntry(ctx);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
+  }
+}
+
+void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
+  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  LONG location = 0;
+  ComPtr<IQclPhonebookEntry> found;
+  if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, &location,
+                                  BSTR(u""), &found))) {
+    if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
+      ctx.ReportAdapterError(error, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  found.Reset();
+  if (FAILED(phonebook->DeleteEntry(QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, location))) {
+    ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  ctx.ReportProgress(PIT_VOICE_MAIL_BOX, 1);
+}
+
+void CVoiceMailBoxNumber::WriteToPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  try {
+    // The phone keeps one number: the old entry goes first.
+    EraseEntry(ctx);
+    WriteEntry(ctx);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
+  }
+}
+
+void CVoiceMailBoxNumber::WriteEntry(CTaskContext& ctx) {
+  const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_VOICE_MAIL_BOX_NUMBER));
+  if (!value) return;
+  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  ComPtr<IQclPhonebookEntry> created;
+  if (FAILED(phonebook->CreateEntry(&created))) {
+    ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  IQclPhonebookEntry& entry = Required(created);
+  if (FAILED(entry.SetMemory(QCL_PB_PHONE_MEMORY)) || FAILED(entry.SetStorage(QCL_PB_VOICE_MAILBOX_STORAGE)) ||
+      FAILED(entry.AddField(QCL_FIELD_GENERAL_NUMBER, value->GetString(), 0))) {
+    ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  LONG location = 0;
+  if (FAILED(phonebook->WriteEntry(&location, &entry))) {
+    ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
+    return;
+  }
+  ctx.ReportProgress(PIT_VOICE_MAIL_BOX, 1);
+  SetStatus(ITEM_WRITTEN);
+}

@@ -1,4 +1,4 @@
-// The voice mailbox number.
+// The voice mailbox number, kept by the phone as an entry of its own in the phonebook.
 #pragma once
 
 #include "items/ObjectPhoneItem.h"
@@ -6,5 +6,19 @@
 class CVoiceMailBoxNumber : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMailBoxNumber)
 
+  void CountEraseWork(CTaskContext& ctx) override;
+  void CountReadWork(CTaskContext& ctx) override;
+  // The old entry's deletion and the new entry.
+  void CountWriteWork(CTaskContext& ctx) override;
+  void ReadFromPhone(CTaskContext& ctx) override;
+  // Legacy models keep the number read-only.
+  void WriteToPhone(CTaskContext& ctx) override;
+  void EraseFromPhone(CTaskContext& ctx) override;
   void LoadFromCsv(CCsvFile& file) override;
+
+ private:
+  void ReadLegacy(CTaskContext& ctx);
+  void ReadCurrent(CTaskContext& ctx);
+  void EraseEntry(CTaskContext& ctx);
+  void WriteEntry(CTaskContext& ctx);
 };
