@@ -68,6 +68,14 @@ const BadImage kBadImages[] = {
      "\"phonebook.callerGroups[0].icon.format\": expected four integers"},
     {"tone id", [](Json& j) { j["tones"][3]["id"] = 40000; },
      "\"tones[3].id\": expected a value from -32768 to 32767, not 40000"},
+    // Settings, MMS and the call registers.
+    {"setting out of 16 bits", [](Json& j) { j["settings"]["phonebookView"] = 40000; },
+     "\"settings.phonebookView\": expected a value from -32768 to 32767, not 40000"},
+    {"mms flag", [](Json& j) { j["mms"]["allowAdverts"] = 1; }, "\"mms.allowAdverts\": expected true or false"},
+    {"call register", [](Json& j) { j["phonebook"]["callRegisters"]["redialled"] = Json::object(); },
+     "\"phonebook.callRegisters.redialled\": unknown field"},
+    {"call register full", [](Json& j) { j["phonebook"]["callRegisters"]["missed"]["capacity"] = 1; },
+     "\"phonebook.callRegisters.missed.entries\": 2 entries exceed the capacity 1"},
 };
 
 class ImageErrors : public SimTest, public ::testing::WithParamInterface<BadImage> {};
