@@ -82,6 +82,17 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_EQ(CountLines(backedUp, "200"), 12u);
   EXPECT_EQ(CountLines(backedUp, "225"), 6u);
   EXPECT_EQ(CountLines(backedUp, "300"), 5u);
+  // The ease-of-use settings, the call registers in the phone's order.
+  ASSERT_TRUE(first.count("ease-of-use.csv"));
+  const std::vector<std::string> settings = Lines(first.at("ease-of-use.csv"));
+  for (const char* line : {"702\tPIT_VOICE_MAIL_BOX\t720\t+358401000100", "705\tPIT_ANY_KEY_ANSWER\t770\tTRUE",
+                           "790\tPIT_PB_VIEW_SETTINGS\t791\t2",
+                           "1500\tPIT_MMS\t1501\t2\t1502\t0\t1503\tFALSE\t1504\tTRUE"})
+    EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end()) << line;
+  EXPECT_EQ(CountLines(settings, "761") + CountLines(settings, "762") + CountLines(settings, "763"), 9u);
+  const auto firstDialled = std::find_if(settings.begin(), settings.end(), [](const std::string& l) { return l.rfind("761\t", 0) == 0; });
+  ASSERT_NE(firstDialled, settings.end());
+  EXPECT_EQ(*firstDialled, "761\tPIT_LCS_ENTRY\t210\t+358401234567\t202\tAnna Berg");
 
   r = Run({"erase", "--items", "phone", "--yes"});
   ASSERT_EQ(r.status, 0) << r.err;
