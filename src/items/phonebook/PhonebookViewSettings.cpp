@@ -27,7 +27,7 @@ void CPhonebookViewSettings::CountWriteWork(CTaskContext& ctx) { CountUnitIfChos
 
 void CPhonebookViewSettings::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  try {
+  ReportingComErrors(ctx, PIT_PB_VIEW_SETTINGS, [&] {
     const tsl::com::ComPtr<IQclSetting> setting =
         SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_SETTINGS);
     if (!setting) return;
@@ -43,9 +43,7 @@ void CPhonebookViewSettings::ReadFromPhone(CTaskContext& ctx) {
     ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
     ctx.MarkInMemory(PIT_PB_VIEW_STATE);
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_PB_VIEW_SETTINGS);
-  }
+  });
 }
 
 void CPhonebookViewSettings::WriteToPhone(CTaskContext& ctx) {
@@ -62,13 +60,11 @@ void CPhonebookViewSettings::WriteToPhone(CTaskContext& ctx) {
     return;
   }
   if (view == 2 && std::ranges::find(kModelsWithoutView2, ctx.phoneModel) != std::end(kModelsWithoutView2)) view = 0;
-  try {
+  ReportingComErrors(ctx, PIT_PB_VIEW_SETTINGS, [&] {
     const tsl::com::ComPtr<IQclSetting> setting = SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_STATE);
     if (!setting) return;
     if (StoreSettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, *setting, view, PIT_PB_VIEW_STATE))
       SetStatus(ITEM_WRITTEN);
     ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_PB_VIEW_SETTINGS);
-  }
+  });
 }

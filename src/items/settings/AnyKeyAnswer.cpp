@@ -31,14 +31,7 @@ void CAnyKeyAnswer::Store(CTaskContext& ctx, CPhoneItem& child, SHORT value) {
 
 void CAnyKeyAnswer::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
-    if (ctx.IsLegacyModel())
-      ReadLegacy(ctx);
-    else
-      ReadCurrent(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_ANY_KEY_ANSWER);
-  }
+  ReportingComErrors(ctx, PIT_ANY_KEY_ANSWER, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
 }
 
 void CAnyKeyAnswer::ReadLegacy(CTaskContext& ctx) {
@@ -70,14 +63,12 @@ void CAnyKeyAnswer::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
   const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_ANY_KEY_ANSWER_CHOICE));
   if (!value) return;
-  try {
+  ReportingComErrors(ctx, PIT_ANY_KEY_ANSWER, [&] {
     const tsl::com::ComPtr<IQclSetting> setting =
         SettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, PIT_ANY_KEY_ANSWER);
     if (!setting) return;
     if (StoreSettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, *setting, value->GetShort(), PIT_ANY_KEY_ANSWER))
       SetStatus(ITEM_WRITTEN);
     ctx.ReportProgress(PIT_ANY_KEY_ANSWER_CHOICE, 1);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_ANY_KEY_ANSWER);
-  }
+  });
 }

@@ -61,7 +61,7 @@ void CCallRegisterLists::CountWriteWork(CTaskContext& ctx) { CountEraseThenChild
 
 void CCallRegisterLists::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
+  ReportingComErrors(ctx, PIT_CALL_REGISTER_LISTS, [&] {
     for (const RegisterList& list : kLists) {
       if (ctx.IsLegacyModel())
         ReadLegacyList(ctx, list.legacyMemory, list.pit);
@@ -69,9 +69,7 @@ void CCallRegisterLists::ReadFromPhone(CTaskContext& ctx) {
         ReadList(ctx, list.storage, list.pit);
     }
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_CALL_REGISTER_LISTS);
-  }
+  });
 }
 
 void CCallRegisterLists::ReadLegacyList(CTaskContext& ctx, LONG memory, int pit) {
@@ -125,11 +123,9 @@ void CCallRegisterLists::EraseFromPhone(CTaskContext& ctx) {
 
 void CCallRegisterLists::Erase(CTaskContext& ctx) {
   if (ctx.IsLegacyModel() || !ctx.IsFeatureAvailable(2)) return;
-  try {
+  ReportingComErrors(ctx, PIT_CALL_REGISTER_LISTS, [&] {
     for (const RegisterList& list : kLists) EraseList(ctx, list.storage, list.pit);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_CALL_REGISTER_LISTS);
-  }
+  });
 }
 
 void CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {

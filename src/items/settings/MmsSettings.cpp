@@ -71,11 +71,7 @@ void CMmsSettings::CountWriteWork(CTaskContext& ctx) { CountUnitIfChosenAndFille
 
 void CMmsSettings::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  try {
-    Read(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_MMS);
-  }
+  ReportingComErrors(ctx, PIT_MMS, [&] { Read(ctx); });
 }
 
 void CMmsSettings::Read(CTaskContext& ctx) {
@@ -96,11 +92,7 @@ void CMmsSettings::Read(CTaskContext& ctx) {
 
 void CMmsSettings::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel() || GetChildCount() == 0) return;
-  try {
-    Write(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_MMS);
-  }
+  ReportingComErrors(ctx, PIT_MMS, [&] { Write(ctx); });
 }
 
 void CMmsSettings::Write(CTaskContext& ctx) {
@@ -121,11 +113,7 @@ void CMmsSettings::Write(CTaskContext& ctx) {
 
 void CMmsSettings::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  try {
-    Erase(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_MMS);
-  }
+  ReportingComErrors(ctx, PIT_MMS, [&] { Erase(ctx); });
 }
 
 void CMmsSettings::Erase(CTaskContext& ctx) {

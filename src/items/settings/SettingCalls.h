@@ -14,6 +14,17 @@ tsl::com::ComPtr<T> ServiceOf(CTaskContext& ctx) {
   return ctx.services->Get<T>();
 }
 
+// Runs one operation of an item: a _com_error ends it and is reported for pit, and the task
+// goes on.
+template <class Operation>
+void ReportingComErrors(CTaskContext& ctx, int pit, Operation operation) {
+  try {
+    operation();
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, pit);
+  }
+}
+
 // True when the call succeeded with an object. Otherwise its failure is reported for pit; a
 // success without an object is a broken service and is reported as E_POINTER.
 inline bool GotObjectOrReport(CTaskContext& ctx, HRESULT hr, bool received, int pit) {

@@ -36,14 +36,7 @@ void CVoiceMailBoxNumber::CountWriteWork(CTaskContext& ctx) {
 
 void CVoiceMailBoxNumber::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
-    if (ctx.IsLegacyModel())
-      ReadLegacy(ctx);
-    else
-      ReadCurrent(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
-  }
+  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
 }
 
 void CVoiceMailBoxNumber::ReadLegacy(CTaskContext& ctx) {
@@ -69,16 +62,10 @@ void CVoiceMailBoxNumber::ReadLegacy(CTaskContext& ctx) {
 }
 
 void CVoiceMailBoxNumber::ReadCurrent(CTaskContext& ctx) {
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
   LONG location = kFirstLocation;
-  ComPtr<IQclPhonebookEntry> found;
-  if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, &location,
-                                  BSTR(u""), &found))) {
-    if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
-      ctx.ReportAdapterError(error, PIT_VOICE_MAIL_BOX);
-    return;
-  }
-  IQclPhonebookEntry& entry = Required(found);
+  const ComPtr<IQclPhonebookEntry> found = FindEntry(ctx, location);
+  if (!found) return;
+  IQclPhonebookEntry& entry = *found;
   LONG count = 0;
   if (FAILED(entry.GetFieldCount(&count))) {
     ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
@@ -105,26 +92,29 @@ void CVoiceMailBoxNumber::ReadCurrent(CTaskContext& ctx) {
   }
 }
 
-void CVoiceMailBoxNumber::EraseFromPhone(CTaskContext& ctx) {
-  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  try {
-    EraseEntry(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
-  }
-}
-
-void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
+ComPtr<IQclPhonebookEntry> CVoiceMailBoxNumber::FindEntry(CTaskContext& ctx, LONG& location) {
   const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
-  LONG location = 0;
   ComPtr<IQclPhonebookEntry> found;
   if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, &location,
                                   BSTR(u""), &found))) {
+    // No entry is no number, and no error.
     if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
       ctx.ReportAdapterError(error, PIT_VOICE_MAIL_BOX);
-    return;
+    return {};
   }
-  found.Reset();
+  Required(found);
+  return found;
+}
+
+void CVoiceMailBoxNumber::EraseFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
+  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] { EraseEntry(ctx); });
+}
+
+void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
+  LONG location = 0;
+  if (!FindEntry(ctx, location)) return;
+  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
   if (FAILED(phonebook->DeleteEntry(QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, location))) {
     ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
     return;
@@ -134,13 +124,11 @@ void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
 
 void CVoiceMailBoxNumber::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  try {
-    // The phone keeps one number: the old entry goes first.
+  // The phone keeps one number: the old entry goes first.
+  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] {
     EraseEntry(ctx);
     WriteEntry(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_VOICE_MAIL_BOX);
-  }
+  });
 }
 
 void CVoiceMailBoxNumber::WriteEntry(CTaskContext& ctx) {

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "items/ObjectPhoneItem.h"
+#include "platform/types.h"
+#include "platform/unknown.h"
+
+struct IQclPhonebookEntry;
 
 class CVoiceMailBoxNumber : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMailBoxNumber)
@@ -19,6 +23,8 @@ class CVoiceMailBoxNumber : public CObjectPhoneItem {
  private:
   void ReadLegacy(CTaskContext& ctx);
   void ReadCurrent(CTaskContext& ctx);
+  // The number's entry from the location on; null when there is none (a failure reported).
+  tsl::com::ComPtr<IQclPhonebookEntry> FindEntry(CTaskContext& ctx, LONG& location);
   void EraseEntry(CTaskContext& ctx);
   void WriteEntry(CTaskContext& ctx);
 };
