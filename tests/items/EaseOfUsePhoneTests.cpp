@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,28 +210,43 @@ TEST_F(EaseOfUseTest, ErasingMmsSettingsSendsTheResetValuesAndLeavesTheMemoryAlo
 
 // ---- call registers ----
 
-// Each list is erased from its first location on, that location included, on a phone that
-// does not come round again; a write rebuilds it from its last entry so the order stays.
-TEST_F(EaseOfUseTest, CallRegistersGoBackToThePhoneInTheirOrder) {
-  AttachImage(CopyImage("demo.json"));
-  Select({TSL_ENG_ITEM_CALL_REGISTER_LISTS});
-  ASSERT_EQ(Read(), S_OK);
+// Each call register is erased from its first location on, that location included, on a phone
+// that does not come round again; a write rebuilds it from its last entry so the order stays.
+// Legacy phones keep everything as it was.
+TEST_F(EaseOfUseTest, EverySettingGoesFromThePhoneToAFileAndBack) {
+  struct Case {
+    const char* image;
+    bool erasable;
+  } cases[] = {{"demo.json", true}, {"legacy.json", false}};
   const std::string file = (enginetest::SimDir() / "ease-of-use.csv").string();
-  engine->WriteFile(TSL_ENG_ITEM_EASE_OF_USE, BSTR(Utf8ToUtf16(file)));
+  for (const Case& c : cases) {
+    AttachImage(CopyImage(c.image));
+    const auto snapshot = [&] {
+      return std::tuple{Values(PIT_VOICE_MAIL_BOX), Values(PIT_ANY_KEY_ANSWER), Values(PIT_PB_VIEW_SETTINGS),
+                        Values(PIT_MMS), CallRegisters()};
+    };
+    Select({TSL_ENG_ITEM_EASE_OF_USE});
+    ASSERT_EQ(Read(), S_OK);
+    const auto read = snapshot();
+    engine->WriteFile(TSL_ENG_ITEM_EASE_OF_USE, BSTR(Utf8ToUtf16(file)));
 
-  ASSERT_EQ(Erase(), S_OK);
-  EXPECT_FALSE(Phone()["phonebook"].contains("callRegisters"));
-  ASSERT_EQ(Read(), S_OK);
-  EXPECT_EQ(CallRegisters(), std::vector<Entry>{});
+    ASSERT_EQ(Erase(), S_OK);
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(CallRegisters().empty(), c.erasable) << c.image;
+    EXPECT_EQ(Values(PIT_VOICE_MAIL_BOX).empty(), c.erasable) << c.image;
 
-  engine->Initialize();
-  Select({TSL_ENG_ITEM_CALL_REGISTER_LISTS});
-  engine->ReadFile(TSL_ENG_ITEM_EASE_OF_USE, BSTR(Utf8ToUtf16(file)));
-  events.Take();
-  ASSERT_EQ(Write(), S_OK);
-  EXPECT_EQ(Errors(), std::vector<std::string>{});
-  ASSERT_EQ(Read(), S_OK);
-  EXPECT_EQ(CallRegisters(), kDemoCallRegisters);
+    engine->Initialize();
+    Select({TSL_ENG_ITEM_EASE_OF_USE});
+    engine->ReadFile(TSL_ENG_ITEM_EASE_OF_USE, BSTR(Utf8ToUtf16(file)));
+    ASSERT_EQ(Write(), S_OK);
+    EXPECT_EQ(Errors(), std::vector<std::string>{}) << c.image;
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(snapshot(), read) << c.image;
+    if (c.erasable) {
+      EXPECT_EQ(CallRegisters(), kDemoCallRegisters);
+    }
+    Remove();
+  }
 }
 
 // An entry the phone will not give up ends its list after three failures in a row; every
