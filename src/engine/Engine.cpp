@@ -43,12 +43,6 @@ int RootPitOf(int item) {
 // A file name in the system's ANSI code page, which every file system call takes.
 CString AnsiPath(const BSTR& fileName) { return CString(Utf16ToUtf8(fileName.str())); }
 
-// Decided without the engine's task context, which a running task may be using.
-bool IsLegacyProductCode(const CString& productCode) {
-  CTaskContext probe(TASK_READ, nullptr, nullptr);
-  probe.SetPhoneModel(productCode);
-  return probe.IsLegacyModel();
-}
 
 }  // namespace
 
@@ -252,7 +246,7 @@ void CEngine::OnPhoneAttached(const BSTR& productCode) {
   }
   std::optional<CQclServiceCache> local;
   CQclServiceCache& cache = ChooseCache(local);
-  const CString id = ReadPhoneId(cache, IsLegacyProductCode(code));
+  const CString id = ReadPhoneId(cache, IsLegacyProductCode(code.str()));
   const int media = ReadMediaType(cache);
   const int network = ReadNetworkType(cache);
   {
