@@ -278,14 +278,7 @@ HRESULT CTSLEngine::InterfaceSupportsErrorInfo(REFIID iid) { return iid == IID_I
 
 HRESULT CTSLEngine::EnumConnectionPoints(IEnumConnectionPoints** points) { return eventSource.EnumPoints(points); }
 
-HRESULT CTSLEngine::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
-  if (point == nullptr) return E_POINTER;
-  *point = nullptr;
-  if (iid != IID_ITSLEngineNotify) return CONNECT_E_NOCONNECTION;
-  eventSource.AddRef();
-  *point = &eventSource;
-  return S_OK;
-}
+HRESULT CTSLEngine::FindConnectionPoint(REFIID iid, IConnectionPoint** point) { return eventSource.Find(iid, point); }
 
 // ---- IEngineEvents ---------------------------------------------------------------------------
 
