@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/text.h"
 #include "tsleng/TSLEngineCatalogue.h"
 #include "tsleng/TSLEngineTypeLib.h"
 
@@ -43,11 +44,7 @@ const Tables& GetTables() {
   return tables;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
+std::string_view Trim(std::string_view text) { return tsl::text::Trim(text, tsl::text::IsCSpace<char>); }
 
 }  // namespace
 
