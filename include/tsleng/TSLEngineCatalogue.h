@@ -10,11 +10,12 @@ namespace tsleng {
 // One node of the catalogue, in the catalogue's order (parents before children).
 struct CatalogueRow {
   TSLEngItem id;
-  LONG parent;  // -1 for the root
+  LONG parent;       // -1 for the root
+  const char* name;  // the enumeration member's name
 };
 
 inline constexpr CatalogueRow kCatalogue[] = {
-#define TSL_ENG_ITEM(name, id, parent, help) {TSL_ENG_ITEM_##name, parent},
+#define TSL_ENG_ITEM(name, id, parent, help) {TSL_ENG_ITEM_##name, parent, "TSL_ENG_ITEM_" #name},
 #include "tsleng/TSLEngineItems.def"
 };
 

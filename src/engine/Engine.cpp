@@ -43,7 +43,6 @@ int RootPitOf(int item) {
 // A file name in the system's ANSI code page, which every file system call takes.
 CString AnsiPath(const BSTR& fileName) { return CString(Utf16ToUtf8(fileName.str())); }
 
-
 }  // namespace
 
 CEngine::CEngine(IEngineEvents* events, CQclServiceCache* cache)

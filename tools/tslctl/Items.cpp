@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <iterator>
 #include <unordered_map>
 
 #include "platform/text.h"
 #include "tsleng/TSLEngineCatalogue.h"
-#include "tsleng/TSLEngineTypeLib.h"
 
 namespace tslctl {
 
@@ -31,13 +29,10 @@ struct Tables {
 const Tables& GetTables() {
   static const Tables tables = [] {
     Tables t;
-    // The typelib's members stand in the catalogue's order, one for each row.
-    static_assert(std::size(tsleng::kCatalogue) == std::size(tsleng::typelib::kItemMembers));
-    for (std::size_t i = 0; i < std::size(tsleng::kCatalogue); ++i) {
-      const tsleng::CatalogueRow& row = tsleng::kCatalogue[i];
+    for (const tsleng::CatalogueRow& row : tsleng::kCatalogue) {
       const int depth = row.parent < 0 ? 0 : t.items[t.byId.at(row.parent)].depth + 1;
       t.byId.emplace(row.id, t.items.size());
-      t.items.push_back({row.id, row.parent, depth, ShortName(tsleng::typelib::kItemMembers[i].name)});
+      t.items.push_back({row.id, row.parent, depth, ShortName(row.name)});
     }
     return t;
   }();
