@@ -38,7 +38,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_EQ(CountLines(backedUp, "300"), 5u);
   // The ease-of-use settings, the call registers in the phone's order.
   ASSERT_TRUE(first.count("ease-of-use.csv"));
-  const std::vector<std::string> settings = Lines(first.at("ease-of-use.csv"));
+  const std::vector<std::string> settings = BackupLines(first.at("ease-of-use.csv"));
   for (const char* line : {"702\tPIT_VOICE_MAIL_BOX\t720\t+358401000100", "705\tPIT_ANY_KEY_ANSWER\t770\tTRUE",
                            "790\tPIT_PB_VIEW_SETTINGS\t791\t2",
                            "1500\tPIT_MMS\t1501\t2\t1502\t0\t1503\tFALSE\t1504\tTRUE"})
