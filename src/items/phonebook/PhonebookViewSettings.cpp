@@ -1,8 +1,5 @@
 #include "items/phonebook/PhonebookViewSettings.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/settings/SettingCalls.h"
@@ -12,9 +9,6 @@ constexpr PropertyDescriptor kRows[] = {
     {PIT_PB_VIEW_STATE, "PIT_PB_VIEW_STATE", "phonebook_view_State", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     kEndOfMap,
 };
-
-// These models know no view 2; their view 0 is the nearest.
-constexpr int kModelsWithoutView2[] = {22, 25};
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CPhonebookViewSettings, CObjectPhoneItem, kRows)
@@ -59,7 +53,7 @@ void CPhonebookViewSettings::WriteToPhone(CTaskContext& ctx) {
     ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
     return;
   }
-  if (view == 2 && std::ranges::find(kModelsWithoutView2, ctx.phoneModel) != std::end(kModelsWithoutView2)) view = 0;
+  if (view == 2 && ctx.HasTrait(kModelNoPhonebookView2)) view = 0;
   ReportingComErrors(ctx, PIT_PB_VIEW_SETTINGS, [&] {
     const tsl::com::ComPtr<IQclSetting> setting = SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_STATE);
     if (!setting) return;
