@@ -17,8 +17,10 @@
 #include "items/PropertyPhoneItem.h"
 #include "items/phonebook/PhonebookViewSettings.h"
 #include "items/settings/AnyKeyAnswer.h"
+#include "items/settings/CallRegisterLists.h"
 #include "items/settings/MmsSettings.h"
 #include "qcl/QclMms.h"
+#include "qcl/QclPhonebook.h"
 #include "qcl/QclSettings.h"
 #include "tsleng/TSLEngineTypes.h"
 
@@ -410,6 +412,83 @@ TEST_F(BrokenServiceTest, ALegacyModelCountsTheViewAndCallsNothing) {
   EXPECT_EQ(write.progressTotal, 1);
   EXPECT_EQ(broken->calls, 0);
   EXPECT_EQ(host.calls, std::vector<std::string>{});
+}
+
+
+// A phonebook that never says "no more": its enumeration comes round to location 1 after 3, its
+// legacy memories answer at every location, and a deleted entry is there again at once.
+class EndlessPhonebook final : public tsl::com::Object<IQclPhonebookService, IQclLegacyPhonebook> {
+ public:
+  class Entry final : public tsl::com::Object<IQclPhonebookEntry, IQclLegacyPhonebookEntry> {
+   public:
+    HRESULT GetFieldCount(LONG* count) override { return *count = 0, S_OK; }
+    HRESULT SelectField(LONG) override { return E_FAIL; }
+    HRESULT GetFieldType(LONG*) override { return E_FAIL; }
+    HRESULT GetFieldText(BSTR*) override { return E_FAIL; }
+    HRESULT GetFieldNumber(LONG*) override { return E_FAIL; }
+    HRESULT DeleteField(LONG) override { return E_FAIL; }
+    HRESULT AddField(LONG, const BSTR&, LONG) override { return E_FAIL; }
+    HRESULT SetStorage(LONG) override { return E_FAIL; }
+    HRESULT SetMemory(LONG) override { return E_FAIL; }
+    HRESULT GetName(BSTR* name) override { return *name = BSTR(u"N"), S_OK; }
+    HRESULT GetNumber(BSTR* number) override { return *number = BSTR(u"1"), S_OK; }
+    HRESULT GetGroup(LONG* group) override { return *group = 0, S_OK; }
+    HRESULT GetAdapterError(LONG* error) override { return *error = 0, S_OK; }
+  };
+
+  HRESULT GetMemoryStatus(LONG, LONG, LONG* capacity, LONG* used, LONG* free) override { return Status(capacity, used, free); }
+  HRESULT GetMemoryStatus(LONG, LONG* capacity, LONG* used, LONG* free) override { return Status(capacity, used, free); }
+  HRESULT GetAdapterError(LONG* error) override { return *error = 0, S_OK; }
+  HRESULT ReadEntry(LONG mode, LONG, LONG, LONG, LONG* location, const BSTR&, IQclPhonebookEntry** entry) override {
+    ++reads;
+    if (mode == QCL_PB_READ_NEXT) *location = *location % 3 + 1;
+    *entry = tsl::com::MakeObject<Entry>().Detach();
+    return S_OK;
+  }
+  HRESULT ReadEntry(LONG, LONG, IQclLegacyPhonebookEntry** entry) override {
+    ++reads;
+    *entry = tsl::com::MakeObject<Entry>().Detach();
+    return S_OK;
+  }
+  HRESULT DeleteEntry(LONG, LONG, LONG) override { return ++deletions, S_OK; }
+  HRESULT CreateEntry(IQclPhonebookEntry**) override { return E_NOTIMPL; }
+  HRESULT WriteEntry(LONG*, IQclPhonebookEntry*) override { return E_NOTIMPL; }
+  HRESULT BeginUpdate(LONG*) override { return E_NOTIMPL; }
+  HRESULT EndUpdate(LONG) override { return E_NOTIMPL; }
+  HRESULT ReadCallerGroup(LONG, IQclCallerGroup**) override { return E_NOTIMPL; }
+  HRESULT WriteCallerGroup(IQclCallerGroup*) override { return E_NOTIMPL; }
+  HRESULT GetCapabilities(LONG*, VARIANT_BOOL*, LONG*) override { return E_NOTIMPL; }
+
+  int reads = 0;
+  int deletions = 0;
+
+ private:
+  static HRESULT Status(LONG* capacity, LONG* used, LONG* free) {
+    *capacity = 4;
+    *used = 4;
+    *free = 0;
+    return S_OK;
+  }
+};
+
+// Every walk over a call register ends, however the phone answers: when the enumeration comes
+// back, at the legacy memory's capacity, and after as many deletions as the list can hold.
+TEST_F(BrokenServiceTest, CallRegisterWalksEndOnAPhoneThatNeverSaysNoMore) {
+  const auto endless = tsl::com::MakeObject<EndlessPhonebook>();
+  const enginetest::ScopedClass phonebookClass(CLSID_QclPhonebookService, static_cast<IQclPhonebookService*>(endless.Get()));
+  const auto entriesPerList = [&] {
+    std::vector<std::size_t> counts(3);
+    for (const auto& [pit, fields] : CallRegisters()) ++counts[static_cast<std::size_t>(pit - PIT_LCS_ENTRY)];
+    return counts;
+  };
+  Setting(PIT_CALL_REGISTER_LISTS).ReadFromPhone(Context(TASK_READ, 30));
+  EXPECT_EQ(entriesPerList(), (std::vector<std::size_t>{3, 3, 3}));
+  NewMemory();
+  Setting(PIT_CALL_REGISTER_LISTS).ReadFromPhone(Context(TASK_READ, 38));
+  EXPECT_EQ(entriesPerList(), (std::vector<std::size_t>{4, 4, 4}));
+  Setting(PIT_CALL_REGISTER_LISTS).EraseFromPhone(Context(TASK_ERASE, 30));
+  EXPECT_EQ(endless->deletions, 12);
+  for (const std::string& call : host.calls) EXPECT_EQ(call.rfind("AdapterError", 0), std::string::npos) << call;
 }
 
 }  // namespace
