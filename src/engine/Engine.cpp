@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "engine/ReplacementFile.h"
 #include "items/CsvFile.h"
 #include "items/Phone.h"

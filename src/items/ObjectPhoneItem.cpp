@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/ChildIterator.h"
 #include "items/CsvFile.h"
 #include "items/PropertyPhoneItem.h"

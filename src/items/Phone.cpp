@@ -1,6 +1,6 @@
 #include "items/Phone.h"
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/advanced/AdvancedSettings.h"

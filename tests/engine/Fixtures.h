@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/EngineEvents.h"
-#include "engine/TaskContext.h"
-#include "engine/TaskHost.h"
+#include "taskapi/TaskContext.h"
+#include "taskapi/TaskHost.h"
 #include "platform/com.h"
 #include "platform/connpoint.h"
 #include "platform/registry.h"

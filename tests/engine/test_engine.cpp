@@ -5,7 +5,7 @@
 
 #include "Fixtures.h"
 #include "engine/Engine.h"
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Phone.h"
 #include "tsleng/TSLEngineIds.h"
 

@@ -3,9 +3,9 @@
 
 #include "Fixtures.h"
 #include "engine/EngineItemCollection.h"
-#include "engine/ProductCodes.h"
-#include "engine/Registry.h"
-#include "engine/RegistryException.h"
+#include "taskapi/ProductCodes.h"
+#include "taskapi/Registry.h"
+#include "taskapi/RegistryException.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "SimPhone.h"
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "platform/registry.h"
 #include "tsleng/TSLEngineIds.h"
 #include "tsleng/TSLEngineTypes.h"

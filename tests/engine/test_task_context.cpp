@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "Fixtures.h"
-#include "engine/CancelException.h"
-#include "engine/ProductCodes.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/ProductCodes.h"
 
 namespace {
 

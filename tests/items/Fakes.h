@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FileLoadListener.h"
-#include "engine/TaskHost.h"
+#include "items/FileLoadListener.h"
+#include "taskapi/TaskHost.h"
 
 class FakeHost : public ITaskHost {
  public:

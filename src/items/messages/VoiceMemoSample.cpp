@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"

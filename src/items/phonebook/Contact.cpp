@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/phonebook/QclCalls.h"

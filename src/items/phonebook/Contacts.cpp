@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/phonebook/Contact.h"

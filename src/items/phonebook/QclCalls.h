@@ -3,7 +3,7 @@
 // failed call for an item.
 #pragma once
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "platform/comerror.h"
 #include "platform/types.h"
 #include "qcl/QclPhonebook.h"

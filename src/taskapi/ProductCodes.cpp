@@ -1,4 +1,4 @@
-#include "engine/ProductCodes.h"
+#include "taskapi/ProductCodes.h"
 
 // First-generation models (reached through the legacy QCL services) are 1-3, 5-8, 14-18, 38
 // and 39. Models 19 and 21 take few contact fields, 20, 22 and 23 short folder names.

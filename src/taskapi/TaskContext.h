@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "engine/QclServiceCache.h"
+#include "taskapi/QclServiceCache.h"
 #include "platform/comerror.h"
 #include "platform/cstring.h"
 #include "platform/hresult.h"

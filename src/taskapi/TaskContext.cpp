@@ -1,12 +1,12 @@
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 
 #include <algorithm>
 
-#include "engine/CancelException.h"
-#include "engine/ModelConfig.h"
-#include "engine/ProductCodes.h"
-#include "engine/Resources.h"
-#include "engine/TaskHost.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/ModelConfig.h"
+#include "taskapi/ProductCodes.h"
+#include "taskapi/Resources.h"
+#include "taskapi/TaskHost.h"
 #include "platform/errorinfo.h"
 
 CTaskContext::CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* services)
