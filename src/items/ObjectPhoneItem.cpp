@@ -214,7 +214,7 @@ void CObjectPhoneItem::LoadRecords(CCsvFile& file, std::span<const CsvRecordKind
   }
 }
 
-bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsSupported(GetPit()) && ctx.IsSelected(GetPit()); }
+bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsChosen(GetPit()); }
 
 void CObjectPhoneItem::CountUnitIfChosen(CTaskContext& ctx) {
   if (IsChosen(ctx)) ctx.AddToProgressTotal(1);

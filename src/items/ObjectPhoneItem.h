@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ class CObjectPhoneItem : public CPhoneItem {
   virtual void CreateMandatoryChildren();
   // A new child for an optional or list row that is not full yet; null otherwise.
   virtual CPhoneItem* AddChild(int pit);
+  // AddChild for a row whose class is T (or derives from it): the new child as a T, or null.
+  // Asking a row of another class for a T is a fault of the caller and throws std::logic_error.
+  template <class T>
+  T* AddChildAs(int pit) {
+    const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
+    if (row && !(row->runtimeClass && row->runtimeClass->IsDerivedFrom(RUNTIME_CLASS(T))))
+      throw std::logic_error("the row of this PIT holds no child of the asked class");
+    return static_cast<T*>(AddChild(pit));
+  }
   virtual bool IsMultiple(int pit) const;
   virtual bool IsSingle(int pit) const;
   // Destroys every child of an optional or list row; fixed children stay as they are.

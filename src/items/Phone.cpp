@@ -3,6 +3,7 @@
 #include "taskapi/TaskContext.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclCalls.h"
 #include "items/advanced/AdvancedSettings.h"
 #include "items/advanced/FunFunctions.h"
 #include "items/calendar/CalendarGroup.h"
@@ -37,33 +38,28 @@ void CPhone::CountReadWork(CTaskContext& ctx) {
   using tsl::com::ComPtr;
   ComPtr<IQclIdentityService> identity;
   ComPtr<IQclIdentityDetails> details;
-  try {
-    if (!ctx.services) _com_issue_error(E_POINTER);
-    identity = ctx.services->Get<IQclIdentityService>();
+  Guarded(ctx, PIT_PHONE, [&] {
+    identity = TaskService<IQclIdentityService>(ctx);
     details = identity.As<IQclIdentityDetails>();
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_PHONE);
-  }
+  });
 
   // Without the second interface there is no identity to read: that ends the read.
   if (!details) _com_issue_error(E_POINTER);
   auto& imei = static_cast<CPropertyPhoneItem&>(*FindChild(PIT_PHONE_IMEI));
   BSTR text;
   if (const HRESULT hr = details->ReadImei(&text); SUCCEEDED(hr)) {
-    imei.SetString(text, ITEM_READ, S_OK, -1);
+    SetRead(imei, text);
   } else {
-    LONG error = -1;
-    details->GetAdapterError(&error);
+    const LONG error = AdapterErrorOf(*details);
     imei.SetResult(ITEM_FAILED, hr, error);
     ctx.ReportAdapterError(error, PIT_PHONE_IMEI);
   }
 
   auto& product = static_cast<CPropertyPhoneItem&>(*FindChild(PIT_PHONE_PRODUCT));
   if (const HRESULT hr = identity->ReadProductCode(&text); SUCCEEDED(hr)) {
-    product.SetString(text, ITEM_READ, S_OK, -1);
+    SetRead(product, text);
   } else {
-    LONG error = -1;
-    identity->GetAdapterError(&error);
+    const LONG error = AdapterErrorOf(*identity);
     product.SetResult(ITEM_FAILED, hr, error);
     ctx.ReportAdapterError(error, PIT_PHONE_PRODUCT);
   }

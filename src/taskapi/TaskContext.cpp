@@ -64,17 +64,20 @@ void CTaskContext::ReportFailure(HRESULT hr, int pit) {
 
 CString& CTaskContext::GetPhoneType(CString& str) {
   CheckCancel();
-  if (engine) return engine->GetPhoneType(str);
-  str.Empty();
+  str = phoneType;
   return str;
 }
 
-bool CTaskContext::IsWrittenToSim(int pit) {
+std::optional<LONG> CTaskContext::GetSimCapacity() {
   CheckCancel();
-  return engine && engine->IsWrittenToSimPit(pit);
+  if (!engine) return std::nullopt;
+  return engine->GetSimCapacity(*this);
 }
 
-void CTaskContext::SetPhoneModel(const CString& productCode) { phoneModel = ModelNumberOf(productCode.str()); }
+void CTaskContext::SetPhoneModel(const CString& productCode) {
+  phoneType = productCode;
+  phoneModel = ModelNumberOf(productCode.str());
+}
 
 bool CTaskContext::IsLegacyModel() const {
   switch (phoneModel) {

@@ -1,11 +1,13 @@
-// ITaskHost: what a task context asks of the engine that owns it. Arguments named pit are
-// phone item types; each is mapped to its engine item, and an unmapped one throws
-// CHRException(0x80040072).
+// ITaskHost: what a task context asks of the engine that owns it, and no more than phone items
+// need. Arguments named pit are phone item types; each is mapped to its engine item, and an
+// unmapped one throws CHRException(0x80040072).
 #pragma once
 
+#include <optional>
+
 #include "platform/comerror.h"
-#include "platform/cstring.h"
 #include "platform/hresult.h"
+#include "platform/types.h"
 
 class CTaskContext;
 
@@ -17,8 +19,8 @@ class ITaskHost {
   virtual bool QuerySelected(int pit, bool& out) = 0;
   virtual bool QuerySupported(int pit, bool& out) = 0;
   virtual void SetInMemory(int pit) = 0;
-  virtual CString& GetMemoryProductCode(CString& str) = 0;
-  virtual CString& GetPhoneType(CString& str) = 0;
-  virtual bool IsWrittenToSimPit(int pit) = 0;
+  // The capacity of the attached phone's SIM phonebook, asked through the task's services;
+  // nothing when the phone does not tell it (its adapter error is then an event of the SIM item).
+  virtual std::optional<LONG> GetSimCapacity(CTaskContext& ctx) = 0;
   virtual ~ITaskHost() = default;
 };

@@ -7,7 +7,8 @@
 #include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
+#include "qcl/QclPhonebook.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -96,9 +97,9 @@ IMPLEMENT_PHONE_ITEM(CContact, CObjectPhoneItem, kRows)
 void CContact::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
 
 CPropertyPhoneItem& CContact::AddValue(int pit) {
-  CPhoneItem* child = AddChild(pit);
+  CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(pit);
   if (!child) throw CHRException(E_POINTER);
-  return static_cast<CPropertyPhoneItem&>(*child);
+  return *child;
 }
 
 void CContact::NormalizeName(BSTR& name) {
@@ -126,7 +127,7 @@ bool CContact::ChoosePit(CTaskContext& ctx, int pit, bool& firstNumber, int& rep
 void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, bool filtered) {
   const int own = GetPit();
   const bool phoneContact = own == PIT_CONTACT;
-  try {
+  Guarded(ctx, own, [&] {
     LONG count = 0;
     if (FAILED(entry.GetFieldCount(&count))) {
       ReportAdapterErrorOf(ctx, entry, own);
@@ -150,7 +151,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
           ReportAdapterErrorOf(ctx, entry, own);
           continue;
         }
-        AddValue(pit).SetLong(number, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(pit), number);
         if (phoneContact) {
           ctx.ReportProgress(pit, 0);
           ctx.MarkInMemory(pit);
@@ -159,7 +160,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
       }
       int reportedPit = pit;
       if (filtered && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
-      AddValue(pit).SetString(text, ITEM_READ, S_OK, -1);
+      SetRead(AddValue(pit), text);
       if (phoneContact) {
         ctx.ReportProgress(reportedPit, 0);
         ctx.MarkInMemory(pit);
@@ -167,22 +168,20 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
     }
     ctx.MarkInMemory(own);
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }
 
 void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entry, bool filtered) {
   const int own = GetPit();
   const bool phoneContact = own == PIT_CONTACT;
-  try {
+  Guarded(ctx, own, [&] {
     bool firstNumber = true;
     int reportedPit = PIT_CONTACT_NAME;
     if (!filtered || ChoosePit(ctx, PIT_CONTACT_NAME, firstNumber, reportedPit)) {
       BSTR name;
       if (SUCCEEDED(entry.GetName(&name))) {
         NormalizeName(name);
-        AddValue(PIT_CONTACT_NAME).SetString(name, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_NAME), name);
         if (phoneContact) {
           ctx.ReportProgress(PIT_CONTACT_NAME, 0);
           ctx.MarkInMemory(PIT_CONTACT_NAME);
@@ -195,7 +194,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
     if (!filtered || ChoosePit(ctx, PIT_CONTACT_PHONE_NUMBER, firstNumber, reportedPit)) {
       BSTR number;
       if (SUCCEEDED(entry.GetNumber(&number))) {
-        AddValue(PIT_CONTACT_PHONE_NUMBER).SetString(number, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_PHONE_NUMBER), number);
         if (phoneContact) {
           ctx.ReportProgress(reportedPit, 0);
           ctx.MarkInMemory(PIT_CONTACT_PHONE_NUMBER);
@@ -208,7 +207,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
       LONG group = 0;
       if (SUCCEEDED(entry.GetGroup(&group))) {
         // Legacy phones count groups from 0; the memory counts them from 1.
-        AddValue(PIT_CONTACT_GROUP_ID).SetLong(ctx.IsLegacyModel() ? group + 1 : group, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_GROUP_ID), ctx.IsLegacyModel() ? group + 1 : group);
         if (phoneContact) ctx.ReportProgress(PIT_CONTACT_GROUP_ID, 0);
       } else {
         ReportAdapterErrorOf(ctx, entry, own);
@@ -216,9 +215,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
     }
     ctx.MarkInMemory(own);
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }
 
 void CContact::WriteTo(CTaskContext& ctx, bool toSim) {
@@ -295,8 +292,8 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
 
 void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool choose) {
   const int own = GetPit();
-  try {
-    const tsl::com::ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  Guarded(ctx, own, [&] {
+    const tsl::com::ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
     tsl::com::ComPtr<IQclPhonebookEntry> created;
     if (FAILED(phonebook->CreateEntry(&created))) {
       ReportAdapterErrorOf(ctx, *phonebook, own);
@@ -326,7 +323,5 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
       ctx.ReportAdapterError(error, own);
       if (error != QCL_ERROR_NAME_TOO_LONG || cut + 1 >= longestName) return;
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }
