@@ -78,9 +78,10 @@ class CObjectPhoneItem : public CPhoneItem {
   // A single setting: when the file has its line, that line's values replace the item's.
   void LoadSingleSetting(CCsvFile& file);
   // The collection form: inside the part the file holds, every record goes and one is added per
-  // line, kind after kind in the given order, lines of one kind in file order. With ownLine the
-  // collection's own line (if any) gives its values first.
-  void LoadCollection(CCsvFile& file, std::span<const CsvRecordKind> kinds, bool ownLine = false);
+  // line, kind after kind, lines of one kind in file order. With ownLine the collection's own
+  // line (if any) gives its values first. Without kinds they are the map's optional and list
+  // object rows in table order, a row that holds one child at most taking only its first line.
+  void LoadCollection(CCsvFile& file, bool ownLine = false, std::span<const CsvRecordKind> kinds = {});
   // The parts of LoadCollection, for collections that load more than records: the first answers
   // whether the file holds this part (its records are gone then); LeaveObject ends the load.
   bool BeginCollectionLoad(CCsvFile& file, bool ownLine);
@@ -91,10 +92,6 @@ class CObjectPhoneItem : public CPhoneItem {
   void CountUnitIfChosen(CTaskContext& ctx);
   void CountUnitIfChosenAndFilled(CTaskContext& ctx);
   void CountEraseThenChildren(CTaskContext& ctx);
-  // The group form: announce the group when it is chosen, then the default recursion.
-  void ReadGroupFromPhone(CTaskContext& ctx);
-  void WriteGroupToPhone(CTaskContext& ctx);
-  void EraseGroupFromPhone(CTaskContext& ctx);
 
  private:
   template <class Operation>

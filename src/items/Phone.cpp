@@ -15,22 +15,22 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PHONE_IMEI, "PIT_PHONE_IMEI", "phone_imei_code", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 1},
-    {PIT_PHONE_PRODUCT, "PIT_PHONE_PRODUCT", "phone_product_code", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 1},
-    {PIT_PHONEBOOK, "PIT_PHONEBOOK", "phonebook", VT_ITEM, 1, 1, RUNTIME_CLASS(CPhonebook), 0},
-    {PIT_CALENDARGROUP, "PIT_CALENDARGROUP", "calendargroup", VT_ITEM, 1, 1, RUNTIME_CLASS(CCalendarGroup), 0},
-    {PIT_PROFILES, "PIT_PROFILES", "PIT_PROFILES", VT_ITEM, 1, 1, RUNTIME_CLASS(CProfiles), 0},
-    {PIT_EASEOFUSE, "PIT_EASEOFUSE", "ease_of_use", VT_ITEM, 1, 1, RUNTIME_CLASS(CEaseOfUse), 0},
-    {PIT_ADVANCED_FUNCTIONS, "PIT_ADVANCED_FUNCTIONS", "advanced_functions", VT_ITEM, 1, 1, RUNTIME_CLASS(CAdvancedSettings), 0},
-    {PIT_FUN_FUNCTIONS, "PIT_FUN_FUNCTIONS", "fun_functions", VT_ITEM, 1, 1, RUNTIME_CLASS(CFunFunctions), 0},
-    {PIT_MESSAGES, "PIT_MESSAGES", "messages", VT_ITEM, 1, 1, RUNTIME_CLASS(CMessages), 0},
+    IDENTITY_ROW(PIT_PHONE_IMEI, "phone_imei_code", VT_BSTR),
+    IDENTITY_ROW(PIT_PHONE_PRODUCT, "phone_product_code", VT_BSTR),
+    OBJECT_ROW(PIT_PHONEBOOK, "phonebook", CPhonebook, 1, 1),
+    OBJECT_ROW(PIT_CALENDARGROUP, "calendargroup", CCalendarGroup, 1, 1),
+    OBJECT_ROW(PIT_PROFILES, "PIT_PROFILES", CProfiles, 1, 1),
+    OBJECT_ROW(PIT_EASEOFUSE, "ease_of_use", CEaseOfUse, 1, 1),
+    OBJECT_ROW(PIT_ADVANCED_FUNCTIONS, "advanced_functions", CAdvancedSettings, 1, 1),
+    OBJECT_ROW(PIT_FUN_FUNCTIONS, "fun_functions", CFunFunctions, 1, 1),
+    OBJECT_ROW(PIT_MESSAGES, "messages", CMessages, 1, 1),
     kEndOfMap,
 };
 }  // namespace
 
 const CRuntimeClass CPhone::runtimeClass{"CPhone", RUNTIME_CLASS(CObjectPhoneItem), nullptr};
 const PropertyMap CPhone::propertyMap{&CObjectPhoneItem::propertyMap, kRows};
-const PropertyDescriptor CPhone::phoneRow{PIT_PHONE, "PIT_PHONE", "phone", VT_ITEM, 1, 1, RUNTIME_CLASS(CPhone), 0};
+const PropertyDescriptor CPhone::phoneRow = OBJECT_ROW(PIT_PHONE, "phone", CPhone, 1, 1);
 
 CPhone::CPhone() { Init(phoneRow); }
 

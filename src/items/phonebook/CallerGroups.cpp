@@ -10,7 +10,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CALLERGROUP, "PIT_CALLERGROUP", "callergroup", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCallerGroup), 0},
+    OBJECT_ROW(PIT_CALLERGROUP, "callergroup", CCallerGroup, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -18,8 +18,7 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCallerGroups, CObjectPhoneItem, kRows)
 
 void CCallerGroups::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_CALLERGROUP}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 namespace {

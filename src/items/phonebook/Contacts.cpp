@@ -13,8 +13,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CONTACT, "PIT_CONTACT", "contact", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
-    {PIT_CONTACT_SIM, "PIT_CONTACT_SIM", "PIT_CONTACT_SIM", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
+    OBJECT_ROW(PIT_CONTACT, "contact", CContact, 0, kUnlimited),
+    OBJECT_ROW(PIT_CONTACT_SIM, "PIT_CONTACT_SIM", CContact, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -22,8 +22,7 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CContacts, CObjectPhoneItem, kRows)
 
 void CContacts::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_CONTACT}, {PIT_CONTACT_SIM}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 namespace {
