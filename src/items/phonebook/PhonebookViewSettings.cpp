@@ -21,7 +21,7 @@ void CPhonebookViewSettings::CountWriteWork(CTaskContext& ctx) { CountUnitIfChos
 
 void CPhonebookViewSettings::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  ReportingComErrors(ctx, PIT_PB_VIEW_SETTINGS, [&] {
+  Guarded(ctx, PIT_PB_VIEW_SETTINGS, [&] {
     const tsl::com::ComPtr<IQclSetting> setting =
         SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_SETTINGS);
     if (!setting) return;
@@ -31,9 +31,9 @@ void CPhonebookViewSettings::ReadFromPhone(CTaskContext& ctx) {
       ctx.ReportFailure(hr, PIT_PB_VIEW_STATE);
       return;
     }
-    CPhoneItem* child = AddChild(PIT_PB_VIEW_STATE);
+    auto* child = AddChildAs<CPropertyPhoneItem>(PIT_PB_VIEW_STATE);
     if (!child) return;
-    static_cast<CPropertyPhoneItem*>(child)->SetLong(view, ITEM_READ, S_OK, -1);
+    SetRead(*child, static_cast<LONG>(view));
     ctx.ReportProgress(PIT_PB_VIEW_STATE, 1);
     ctx.MarkInMemory(PIT_PB_VIEW_STATE);
     SetStatus(ITEM_READ);
@@ -54,7 +54,7 @@ void CPhonebookViewSettings::WriteToPhone(CTaskContext& ctx) {
     return;
   }
   if (view == 2 && ctx.HasTrait(kModelNoPhonebookView2)) view = 0;
-  ReportingComErrors(ctx, PIT_PB_VIEW_SETTINGS, [&] {
+  Guarded(ctx, PIT_PB_VIEW_SETTINGS, [&] {
     const tsl::com::ComPtr<IQclSetting> setting = SettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, PIT_PB_VIEW_STATE);
     if (!setting) return;
     if (StoreSettingOrReport(ctx, QCL_SETTING_PHONEBOOK_VIEW, *setting, view, PIT_PB_VIEW_STATE))

@@ -1,9 +1,9 @@
 #include "items/settings/AnyKeyAnswer.h"
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
 #include "items/settings/SettingCalls.h"
 #include "qcl/QclPhone.h"
 
@@ -22,8 +22,8 @@ void CAnyKeyAnswer::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
 
 void CAnyKeyAnswer::CountWriteWork(CTaskContext& ctx) { CountUnitIfChosenAndFilled(ctx); }
 
-void CAnyKeyAnswer::Store(CTaskContext& ctx, CPhoneItem& child, SHORT value) {
-  static_cast<CPropertyPhoneItem&>(child).SetShort(value, ITEM_READ, S_OK, -1);
+void CAnyKeyAnswer::Store(CTaskContext& ctx, CPropertyPhoneItem& child, SHORT value) {
+  SetRead(child, value);
   ctx.ReportProgress(PIT_ANY_KEY_ANSWER_CHOICE, 1);
   ctx.MarkInMemory(PIT_ANY_KEY_ANSWER_CHOICE);
   SetStatus(ITEM_READ);
@@ -31,18 +31,18 @@ void CAnyKeyAnswer::Store(CTaskContext& ctx, CPhoneItem& child, SHORT value) {
 
 void CAnyKeyAnswer::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  ReportingComErrors(ctx, PIT_ANY_KEY_ANSWER, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
+  Guarded(ctx, PIT_ANY_KEY_ANSWER, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
 }
 
 void CAnyKeyAnswer::ReadLegacy(CTaskContext& ctx) {
-  const tsl::com::ComPtr<IQclLegacySettings> legacy = ServiceOf<IQclPhoneService>(ctx).As<IQclLegacySettings>();
+  const tsl::com::ComPtr<IQclLegacySettings> legacy = TaskService<IQclPhoneService>(ctx).As<IQclLegacySettings>();
   IQclLegacySettings& settings = Required(legacy);
   SHORT value = 0;
   if (FAILED(settings.GetAnyKeyAnswer(&value))) {
     ReportAdapterErrorOf(ctx, settings, PIT_ANY_KEY_ANSWER);
     return;
   }
-  CPhoneItem* child = AddChild(PIT_ANY_KEY_ANSWER_CHOICE);
+  auto* child = AddChildAs<CPropertyPhoneItem>(PIT_ANY_KEY_ANSWER_CHOICE);
   if (!child) throw CHRException(E_POINTER);
   Store(ctx, *child, value);
 }
@@ -56,14 +56,14 @@ void CAnyKeyAnswer::ReadCurrent(CTaskContext& ctx) {
     ctx.ReportFailure(hr, PIT_ANY_KEY_ANSWER_CHOICE);
     return;
   }
-  if (CPhoneItem* child = AddChild(PIT_ANY_KEY_ANSWER_CHOICE)) Store(ctx, *child, value);
+  if (auto* child = AddChildAs<CPropertyPhoneItem>(PIT_ANY_KEY_ANSWER_CHOICE)) Store(ctx, *child, value);
 }
 
 void CAnyKeyAnswer::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
   const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_ANY_KEY_ANSWER_CHOICE));
   if (!value) return;
-  ReportingComErrors(ctx, PIT_ANY_KEY_ANSWER, [&] {
+  Guarded(ctx, PIT_ANY_KEY_ANSWER, [&] {
     const tsl::com::ComPtr<IQclSetting> setting =
         SettingOrReport(ctx, QCL_SETTING_ANY_KEY_ANSWER, PIT_ANY_KEY_ANSWER);
     if (!setting) return;

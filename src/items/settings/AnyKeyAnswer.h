@@ -4,6 +4,8 @@
 #include "items/ObjectPhoneItem.h"
 #include "platform/types.h"
 
+class CPropertyPhoneItem;
+
 class CAnyKeyAnswer : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CAnyKeyAnswer)
 
@@ -17,5 +19,5 @@ class CAnyKeyAnswer : public CObjectPhoneItem {
  private:
   void ReadLegacy(CTaskContext& ctx);
   void ReadCurrent(CTaskContext& ctx);
-  void Store(CTaskContext& ctx, CPhoneItem& child, SHORT value);
+  void Store(CTaskContext& ctx, CPropertyPhoneItem& child, SHORT value);
 };

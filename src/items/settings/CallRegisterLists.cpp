@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/phonebook/Contact.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
 #include "items/settings/SettingCalls.h"
 
 namespace {
@@ -38,9 +38,9 @@ constexpr int kMaxFailuresInARow = 3;
 bool EndsList(LONG error) { return error == QCL_ERROR_EMPTY_LOCATION || error == QCL_ERROR_END_OF_ENTRIES; }
 
 CContact& NewEntry(CObjectPhoneItem& lists, int pit) {
-  CPhoneItem* entry = lists.AddChild(pit);
+  CContact* entry = lists.AddChildAs<CContact>(pit);
   if (!entry) throw CHRException(E_POINTER);
-  return static_cast<CContact&>(*entry);
+  return *entry;
 }
 }  // namespace
 
@@ -60,7 +60,7 @@ void CCallRegisterLists::CountWriteWork(CTaskContext& ctx) { CountEraseThenChild
 
 void CCallRegisterLists::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  ReportingComErrors(ctx, PIT_CALL_REGISTER_LISTS, [&] {
+  Guarded(ctx, PIT_CALL_REGISTER_LISTS, [&] {
     for (const RegisterList& list : kLists) {
       if (ctx.IsLegacyModel())
         ReadLegacyList(ctx, list.legacyMemory, list.pit);
@@ -72,7 +72,7 @@ void CCallRegisterLists::ReadFromPhone(CTaskContext& ctx) {
 }
 
 void CCallRegisterLists::ReadLegacyList(CTaskContext& ctx, LONG memory, int pit) {
-  const ComPtr<IQclLegacyPhonebook> legacy = PhonebookService(ctx).As<IQclLegacyPhonebook>();
+  const ComPtr<IQclLegacyPhonebook> legacy = TaskService<IQclPhonebookService>(ctx).As<IQclLegacyPhonebook>();
   IQclLegacyPhonebook& phonebook = Required(legacy);
   // The capacity bounds the walk, whatever the phone answers.
   LONG capacity = 0, used = 0, free = 0;
@@ -94,7 +94,7 @@ void CCallRegisterLists::ReadLegacyList(CTaskContext& ctx, LONG memory, int pit)
 }
 
 void CCallRegisterLists::ReadList(CTaskContext& ctx, LONG storage, int pit) {
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   const BSTR pattern(u"");
   LONG location = 1;
   ComPtr<IQclPhonebookEntry> entry;
@@ -122,13 +122,13 @@ void CCallRegisterLists::EraseFromPhone(CTaskContext& ctx) {
 
 void CCallRegisterLists::Erase(CTaskContext& ctx) {
   if (ctx.IsLegacyModel() || !ctx.IsFeatureAvailable(2)) return;
-  ReportingComErrors(ctx, PIT_CALL_REGISTER_LISTS, [&] {
+  Guarded(ctx, PIT_CALL_REGISTER_LISTS, [&] {
     for (const RegisterList& list : kLists) EraseList(ctx, list.storage, list.pit);
   });
 }
 
 void CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   LONG capacity = 0, used = 0, free = 0;
   if (FAILED(phonebook->GetMemoryStatus(QCL_PB_PHONE_MEMORY, storage, &capacity, &used, &free))) {
     ReportAdapterErrorOf(ctx, *phonebook, pit);

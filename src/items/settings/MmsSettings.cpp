@@ -53,7 +53,7 @@ const MmsValue* ValueOf(int pit) {
 // The phone's settings object, or null once the failure is reported.
 ComPtr<IQclMmsSettings> SettingsOrReport(CTaskContext& ctx) {
   ComPtr<IQclMmsSettings> settings;
-  const HRESULT hr = ServiceOf<IQclMmsService>(ctx)->GetSettings(&settings);
+  const HRESULT hr = TaskService<IQclMmsService>(ctx)->GetSettings(&settings);
   if (!GotObjectOrReport(ctx, hr, static_cast<bool>(settings), PIT_MMS)) return {};
   return settings;
 }
@@ -71,7 +71,7 @@ void CMmsSettings::CountWriteWork(CTaskContext& ctx) { CountUnitIfChosenAndFille
 
 void CMmsSettings::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  ReportingComErrors(ctx, PIT_MMS, [&] { Read(ctx); });
+  Guarded(ctx, PIT_MMS, [&] { Read(ctx); });
 }
 
 void CMmsSettings::Read(CTaskContext& ctx) {
@@ -83,7 +83,7 @@ void CMmsSettings::Read(CTaskContext& ctx) {
       ctx.ReportFailure(hr, value.pit);
       continue;
     }
-    if (CPhoneItem* child = AddChild(value.pit)) static_cast<CPropertyPhoneItem*>(child)->SetLong(v, ITEM_READ, S_OK, -1);
+    if (auto* child = AddChildAs<CPropertyPhoneItem>(value.pit)) SetRead(*child, v);
   }
   SetStatus(ITEM_READ);
   ctx.MarkInMemory(PIT_MMS);
@@ -92,7 +92,7 @@ void CMmsSettings::Read(CTaskContext& ctx) {
 
 void CMmsSettings::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel() || GetChildCount() == 0) return;
-  ReportingComErrors(ctx, PIT_MMS, [&] { Write(ctx); });
+  Guarded(ctx, PIT_MMS, [&] { Write(ctx); });
 }
 
 void CMmsSettings::Write(CTaskContext& ctx) {
@@ -113,7 +113,7 @@ void CMmsSettings::Write(CTaskContext& ctx) {
 
 void CMmsSettings::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  ReportingComErrors(ctx, PIT_MMS, [&] { Erase(ctx); });
+  Guarded(ctx, PIT_MMS, [&] { Erase(ctx); });
 }
 
 void CMmsSettings::Erase(CTaskContext& ctx) {
@@ -125,7 +125,7 @@ void CMmsSettings::Erase(CTaskContext& ctx) {
 }
 
 bool CMmsSettings::Put(CTaskContext& ctx, IQclMmsSettings& settings) {
-  const HRESULT hr = ServiceOf<IQclMmsService>(ctx)->PutSettings(&settings);
+  const HRESULT hr = TaskService<IQclMmsService>(ctx)->PutSettings(&settings);
   if (FAILED(hr)) {
     ctx.ReportFailure(hr, PIT_MMS);
     return false;

@@ -1,29 +1,12 @@
-// What the settings classes do around a QCL call: take a service of the task, and report a
-// call that should have handed out an object but did not.
+// What the settings classes do around a QCL call besides the shared helpers of QclCalls.h:
+// report a call that should have handed out an object but did not, and get and store a setting.
 #pragma once
 
-#include "engine/TaskContext.h"
-#include "platform/comerror.h"
+#include "items/QclCalls.h"
 #include "platform/types.h"
+#include "taskapi/TaskContext.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclSettings.h"
-
-template <tsl::com::Interface T>
-tsl::com::ComPtr<T> ServiceOf(CTaskContext& ctx) {
-  if (!ctx.services) _com_issue_error(E_POINTER);
-  return ctx.services->Get<T>();
-}
-
-// Runs one operation of an item: a _com_error ends it and is reported for pit, and the task
-// goes on.
-template <class Operation>
-void ReportingComErrors(CTaskContext& ctx, int pit, Operation operation) {
-  try {
-    operation();
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, pit);
-  }
-}
 
 // True when the call succeeded with an object. Otherwise its failure is reported for pit; a
 // success without an object is a broken service and is reported as E_POINTER.
@@ -37,7 +20,7 @@ inline bool GotObjectOrReport(CTaskContext& ctx, HRESULT hr, bool received, int 
 // reported for pit.
 inline tsl::com::ComPtr<IQclSetting> SettingOrReport(CTaskContext& ctx, LONG id, int pit) {
   tsl::com::ComPtr<IQclSetting> setting;
-  const HRESULT hr = ServiceOf<IQclSettingsService>(ctx)->GetSetting(id, &setting);
+  const HRESULT hr = TaskService<IQclSettingsService>(ctx)->GetSetting(id, &setting);
   if (!GotObjectOrReport(ctx, hr, static_cast<bool>(setting), pit)) return {};
   return setting;
 }
@@ -46,7 +29,7 @@ inline tsl::com::ComPtr<IQclSetting> SettingOrReport(CTaskContext& ctx, LONG id,
 // reported for pit.
 inline bool StoreSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, SHORT value, int pit) {
   HRESULT hr = setting.SetValue(value);
-  if (SUCCEEDED(hr)) hr = ServiceOf<IQclSettingsService>(ctx)->SetSetting(id, &setting);
+  if (SUCCEEDED(hr)) hr = TaskService<IQclSettingsService>(ctx)->SetSetting(id, &setting);
   if (FAILED(hr)) ctx.ReportFailure(hr, pit);
   return SUCCEEDED(hr);
 }

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
 #include "items/settings/SettingCalls.h"
 
 namespace {
@@ -36,11 +36,11 @@ void CVoiceMailBoxNumber::CountWriteWork(CTaskContext& ctx) {
 
 void CVoiceMailBoxNumber::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
+  Guarded(ctx, PIT_VOICE_MAIL_BOX, [&] { ctx.IsLegacyModel() ? ReadLegacy(ctx) : ReadCurrent(ctx); });
 }
 
 void CVoiceMailBoxNumber::ReadLegacy(CTaskContext& ctx) {
-  const ComPtr<IQclLegacyPhonebook> legacy = PhonebookService(ctx).As<IQclLegacyPhonebook>();
+  const ComPtr<IQclLegacyPhonebook> legacy = TaskService<IQclPhonebookService>(ctx).As<IQclLegacyPhonebook>();
   IQclLegacyPhonebook& phonebook = Required(legacy);
   ComPtr<IQclLegacyPhonebookEntry> entry;
   std::optional<LONG> error;
@@ -53,9 +53,9 @@ void CVoiceMailBoxNumber::ReadLegacy(CTaskContext& ctx) {
     if (!IsNoLegacyEntry(*error)) ctx.ReportAdapterError(*error, PIT_VOICE_MAIL_BOX);
     return;
   }
-  CPhoneItem* child = AddChild(PIT_VOICE_MAIL_BOX_NUMBER);
+  auto* child = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MAIL_BOX_NUMBER);
   if (!child) throw CHRException(E_POINTER);
-  static_cast<CPropertyPhoneItem*>(child)->SetString(number, ITEM_READ, S_OK, -1);
+  SetRead(*child, number);
   ctx.MarkInMemory(PIT_VOICE_MAIL_BOX_NUMBER);
   SetStatus(ITEM_READ);
   ctx.ReportProgress(PIT_VOICE_MAIL_BOX_NUMBER, 1);
@@ -83,9 +83,9 @@ void CVoiceMailBoxNumber::ReadCurrent(CTaskContext& ctx) {
       ReportAdapterErrorOf(ctx, entry, PIT_VOICE_MAIL_BOX);
       continue;
     }
-    CPhoneItem* child = AddChild(PIT_VOICE_MAIL_BOX_NUMBER);
+    auto* child = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MAIL_BOX_NUMBER);
     if (!child) continue;
-    static_cast<CPropertyPhoneItem*>(child)->SetString(number, ITEM_READ, S_OK, -1);
+    SetRead(*child, number);
     ctx.MarkInMemory(PIT_VOICE_MAIL_BOX_NUMBER);
     SetStatus(ITEM_READ);
     ctx.ReportProgress(PIT_VOICE_MAIL_BOX, 1);
@@ -93,7 +93,7 @@ void CVoiceMailBoxNumber::ReadCurrent(CTaskContext& ctx) {
 }
 
 ComPtr<IQclPhonebookEntry> CVoiceMailBoxNumber::FindEntry(CTaskContext& ctx, LONG& location) {
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   ComPtr<IQclPhonebookEntry> found;
   if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, &location,
                                   BSTR(u""), &found))) {
@@ -108,13 +108,13 @@ ComPtr<IQclPhonebookEntry> CVoiceMailBoxNumber::FindEntry(CTaskContext& ctx, LON
 
 void CVoiceMailBoxNumber::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
-  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] { EraseEntry(ctx); });
+  Guarded(ctx, PIT_VOICE_MAIL_BOX, [&] { EraseEntry(ctx); });
 }
 
 void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
   LONG location = 0;
   if (!FindEntry(ctx, location)) return;
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   if (FAILED(phonebook->DeleteEntry(QCL_PB_PHONE_MEMORY, QCL_PB_VOICE_MAILBOX_STORAGE, location))) {
     ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
     return;
@@ -125,7 +125,7 @@ void CVoiceMailBoxNumber::EraseEntry(CTaskContext& ctx) {
 void CVoiceMailBoxNumber::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || ctx.IsLegacyModel()) return;
   // The phone keeps one number: the old entry goes first.
-  ReportingComErrors(ctx, PIT_VOICE_MAIL_BOX, [&] {
+  Guarded(ctx, PIT_VOICE_MAIL_BOX, [&] {
     EraseEntry(ctx);
     WriteEntry(ctx);
   });
@@ -134,7 +134,7 @@ void CVoiceMailBoxNumber::WriteToPhone(CTaskContext& ctx) {
 void CVoiceMailBoxNumber::WriteEntry(CTaskContext& ctx) {
   const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_VOICE_MAIL_BOX_NUMBER));
   if (!value) return;
-  const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   ComPtr<IQclPhonebookEntry> created;
   if (FAILED(phonebook->CreateEntry(&created))) {
     ReportAdapterErrorOf(ctx, *phonebook, PIT_VOICE_MAIL_BOX);
