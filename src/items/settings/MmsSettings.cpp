@@ -101,7 +101,7 @@ void CMmsSettings::Write(CTaskContext& ctx) {
   for (std::size_t i = 0; i < GetChildCount(); ++i) {
     auto& child = static_cast<CPropertyPhoneItem&>(*GetChild(i));
     const MmsValue* value = ValueOf(child.GetPit());
-    if (!value || !ctx.IsSelected(value->pit) || !ctx.IsSupported(value->pit)) continue;
+    if (!value || !ctx.IsChosen(value->pit)) continue;
     const LONG v = child.GetVariant().vt == VT_BOOL ? child.GetShort() : child.GetLong();
     if (const HRESULT hr = value->set(*settings, v); FAILED(hr))
       ctx.ReportFailure(hr, PIT_MMS);

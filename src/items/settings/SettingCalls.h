@@ -4,9 +4,9 @@
 
 #include "items/QclCalls.h"
 #include "platform/types.h"
-#include "taskapi/TaskContext.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclSettings.h"
+#include "taskapi/TaskContext.h"
 
 // True when the call succeeded with an object. Otherwise its failure is reported for pit; a
 // success without an object is a broken service and is reported as E_POINTER.
