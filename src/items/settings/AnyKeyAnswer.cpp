@@ -1,11 +1,11 @@
 #include "items/settings/AnyKeyAnswer.h"
 
-#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
 #include "items/settings/SettingCalls.h"
 #include "qcl/QclPhone.h"
+#include "taskapi/HRException.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {

@@ -1,12 +1,13 @@
 #include "items/settings/CallRegisterLists.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "taskapi/HRException.h"
 #include "items/Pits.h"
-#include "items/phonebook/Contact.h"
 #include "items/QclCalls.h"
+#include "items/phonebook/Contact.h"
 #include "items/settings/SettingCalls.h"
+#include "taskapi/HRException.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -136,8 +137,9 @@ void CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {
   }
   // The first entry goes until none is left: from location 1 on, that location included.
   // A list never holds more than its capacity, so no more deletions than that are needed.
+  const LONG most = std::max(capacity, used);
   bool first = true;
-  for (LONG deleted = 0, failures = 0; deleted < capacity && failures < kMaxFailuresInARow;) {
+  for (LONG deleted = 0, failures = 0; deleted < most && failures < kMaxFailuresInARow;) {
     LONG location = 1;
     ComPtr<IQclPhonebookEntry> entry;
     if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, storage, &location, BSTR(u""),

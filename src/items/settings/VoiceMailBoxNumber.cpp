@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
 #include "items/settings/SettingCalls.h"
+#include "taskapi/HRException.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
