@@ -41,6 +41,8 @@ class CTerminalManager final
   HRESULT ClearFaults() override;
   HRESULT GetCallCount(const BSTR& operation, LONG* count) override;
   HRESULT GetNetworkType(LONG* networkType) override;
+  HRESULT GetOperationCount(LONG* count) override;
+  HRESULT GetOperation(LONG index, BSTR* name) override;
 
  private:
   // The one connection point, for IQclTerminalEvents; it lives and dies with its manager.
