@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,10 @@ class TslctlTest : public ::testing::Test {
   // tslctl script with the given lines.
   Result Script(const std::string& lines) { return Run({"script"}, lines); }
 
-  // Starts tslctl without waiting; Finish collects it.
+  // Starts tslctl without waiting; Finish collects it. Several may run at once.
   pid_t Start(const std::vector<std::string>& args, const std::string& input);
   Result Finish(pid_t pid);
-  std::string OutputSoFar() const;
+  std::string OutputSoFar() const;  // of the process started last
 
   // Skips the test when the engine module has not been built.
   bool EngineMissing() const;
@@ -39,6 +40,10 @@ class TslctlTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path phone_;
   std::filesystem::path registry_;
+
+ private:
+  std::map<pid_t, std::string> streams_;  // the suffix of each process's stream files
+  std::string lastStreams_;
 };
 
 // Whether `expected` occur in `lines` in this order (other lines may come between).
