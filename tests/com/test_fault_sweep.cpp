@@ -5,10 +5,13 @@
 // an AdapterError or ComError event, unless the phone's behaviour makes it no failure at all
 // (the short list below).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ComFixture.h"
 
@@ -62,6 +65,16 @@ bool CarriesFault(const Event& event) {
 
 class FaultSweep : public EngineTest {
  protected:
+  // Thousands of tasks: the phone's long pauses are shortened for them, not skipped.
+  void SetUp() override {
+    ::setenv("TSL_PHONE_WAIT_MAX_MS", "1", 1);
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    ::unsetenv("TSL_PHONE_WAIT_MAX_MS");
+  }
+
   std::vector<std::string> Operations() {
     LONG count = 0;
     EXPECT_EQ(control_->GetOperationCount(&count), S_OK);
