@@ -42,7 +42,8 @@ struct Silent {
 };
 constexpr Silent kSilent[] = {
     {"CallerGroup.GetVibra", "read",
-     "only newer models vibrate per group; a refusal there means the group has no setting"},
+     "a group's vibration setting is stored when its read succeeds; on failure the group's adapter error is "
+     "fetched and not reported (the group has no setting)"},
 };
 
 bool IsSilent(const std::string& operation, Phase phase) {
@@ -65,7 +66,7 @@ bool CarriesFault(const Event& event) {
 
 class FaultSweep : public EngineTest {
  protected:
-  // Thousands of tasks: the phone's long pauses are shortened for them, not skipped.
+  // Hundreds of tasks: the phone's long pauses are shortened for them, not skipped.
   void SetUp() override {
     ::setenv("TSL_PHONE_WAIT_MAX_MS", "1", 1);
     EngineTest::SetUp();
