@@ -1,10 +1,10 @@
-#include "engine/PhoneWait.h"
+#include "taskapi/PhoneWait.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/TaskContext.h"
 #include "platform/threads.h"
+#include "taskapi/TaskContext.h"
 
 namespace {
 constexpr DWORD kSlice = 100;
