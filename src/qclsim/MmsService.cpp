@@ -1,8 +1,16 @@
 #include "qclsim/MmsService.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/MmsSettings.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "MmsService.GetSettings",
+    "MmsService.PutSettings",
+};
+}  // namespace
 
 HRESULT CMmsService::GetSettings(IQclMmsSettings** settings) {
   CCall call = Enter("MmsService.GetSettings", Needs::CurrentModel);

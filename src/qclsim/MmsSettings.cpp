@@ -1,6 +1,21 @@
 #include "qclsim/MmsSettings.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "MmsSettings.GetAllowMms",
+    "MmsSettings.SetAllowMms",
+    "MmsSettings.GetIncomingMms",
+    "MmsSettings.SetIncomingMms",
+    "MmsSettings.GetAllowAdverts",
+    "MmsSettings.SetAllowAdverts",
+    "MmsSettings.GetSaveSentMessages",
+    "MmsSettings.SetSaveSentMessages",
+};
+}  // namespace
 
 template <class T>
 HRESULT CMmsSettings::Get(std::string_view operation, const T& field, T* out) {

@@ -10,6 +10,8 @@ const COperationTable kOperations{
     "PhoneService.GetMediaType",
     "LegacyPhone.GetDateTime",
     "LegacyPhone.SetDateTime",
+    "LegacySettings.GetAnyKeyAnswer",
+    "LegacySettings.GetWelcomeText",
     "PhoneService.GetAdapterError",
 };
 }  // namespace

@@ -1,6 +1,17 @@
 #include "qclsim/Setting.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "Setting.GetValue",
+    "Setting.SetValue",
+    "Setting.GetTextValue",
+    "Setting.SetTextValue",
+};
+}  // namespace
 
 bool CSetting::IsKind(CCall& call, bool text) {
   if (call.Failed()) return false;

@@ -1,8 +1,16 @@
 #include "qclsim/SettingsService.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/Setting.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "SettingsService.GetSetting",
+    "SettingsService.SetSetting",
+};
+}  // namespace
 
 HRESULT CSettingsService::GetSetting(LONG id, IQclSetting** setting) {
   CCall call = Enter("SettingsService.GetSetting", Needs::CurrentModel);
