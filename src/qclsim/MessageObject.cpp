@@ -1,0 +1,149 @@
+#include "qclsim/MessageObject.h"
+
+#include <string>
+
+namespace tsl::qclsim {
+
+HRESULT CMessageObject::GetDetail(IUnknown** detail) {
+  CCall call = Enter("Message.GetDetail", Needs::Nothing);
+  if (call.Failed()) return call.Result();
+  if (detail == nullptr) return E_POINTER;
+  auto object = tsl::com::MakeObject<CMessageDetail>(record_, FindMessageType(record_->type));
+  *detail = static_cast<IUnknown*>(static_cast<IQclGsmDeliver*>(object.Detach()));
+  return S_OK;
+}
+
+HRESULT CMessageObject::GetType(LONG* type) {
+  CCall call = Enter("Message.GetType", Needs::Nothing);
+  return Answer(call, type, [&] { return record_->type; });
+}
+
+HRESULT CMessageObject::PutType(LONG type) {
+  CCall call = Enter("Message.PutType", Needs::Nothing);
+  if (call.Failed()) return call.Result();
+  // The values of one type mean nothing to another.
+  if (type != record_->type) record_->values.clear();
+  record_->type = type;
+  return S_OK;
+}
+
+HRESULT CMessageObject::GetStatus(LONG* status) {
+  CCall call = Enter("Message.GetStatus", Needs::Nothing);
+  return Answer(call, status, [&] { return record_->status; });
+}
+
+HRESULT CMessageObject::PutStatus(LONG status) {
+  CCall call = Enter("Message.PutStatus", Needs::Nothing);
+  if (call.Failed()) return call.Result();
+  record_->status = status;
+  return S_OK;
+}
+
+HRESULT CMessageObject::GetAdapterError(LONG* error) { return AdapterError("Message.GetAdapterError", error); }
+
+HRESULT CMessageObject::GetData(BSTR* json) {
+  CCall call = Enter("Message.GetData", Needs::Nothing);
+  return Answer(call, json, [&] { return BSTR(Utf8ToUtf16(SaveMessageRecord(*record_).dump())); });
+}
+
+HRESULT CMessageObject::SetData(const BSTR& json) {
+  CCall call = Enter("Message.SetData", Needs::Nothing);
+  if (call.Failed()) return call.Result();
+  try {
+    const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
+    *record_ = LoadMessageRecord(CImageNode(parsed, "message"));
+  } catch (const std::exception&) {
+    return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  }
+  return S_OK;
+}
+
+HRESULT CMessageDetail::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid != IID_IUnknown && (type_ == nullptr || iid != type_->iid)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return CSimObject::QueryInterface(iid, out);
+}
+
+bool CMessageDetail::Accepts(CCall& call, LONG slot, SlotWidth width) {
+  if (call.Failed()) return false;
+  const MessageSlot* found = type_ != nullptr && record_->type == type_->type ? type_->Find(slot) : nullptr;
+  if (found != nullptr && found->width == width) return true;
+  call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  return false;
+}
+
+HRESULT CMessageDetail::Get(LONG slot, SlotWidth width, VARIANT& out) {
+  const char* name = type_ != nullptr ? type_->name : "MessageDetail";
+  CCall call = Enter(std::string(name) + ".Get" + std::to_string(slot), Needs::Nothing);
+  if (!Accepts(call, slot, width)) return call.Result();
+  const auto at = record_->values.find(slot);
+  out = at != record_->values.end() ? at->second : EmptyValue(width);
+  return S_OK;
+}
+
+HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
+  const char* name = type_ != nullptr ? type_->name : "MessageDetail";
+  CCall call = Enter(std::string(name) + ".Put" + std::to_string(slot + 1), Needs::Nothing);
+  if (!Accepts(call, slot, width)) return call.Result();
+  if (!FitsWidth(value, width)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  record_->values[slot] = std::move(value);
+  return S_OK;
+}
+
+HRESULT CMessageDetail::GetText(LONG slot, BSTR* value) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, SlotWidth::Text, out);
+  if (SUCCEEDED(hr)) *value = out.bstrVal;
+  return hr;
+}
+HRESULT CMessageDetail::PutText(LONG slot, const BSTR& value) { return Put(slot, SlotWidth::Text, VARIANT(value)); }
+
+HRESULT CMessageDetail::GetByte(LONG slot, BYTE* value) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, SlotWidth::Byte, out);
+  if (SUCCEEDED(hr)) *value = out.bVal;
+  return hr;
+}
+HRESULT CMessageDetail::PutByte(LONG slot, BYTE value) { return Put(slot, SlotWidth::Byte, VARIANT(value)); }
+
+HRESULT CMessageDetail::GetShort(LONG slot, SHORT* value) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, SlotWidth::Short, out);
+  if (SUCCEEDED(hr)) *value = out.iVal;
+  return hr;
+}
+HRESULT CMessageDetail::PutShort(LONG slot, SHORT value) { return Put(slot, SlotWidth::Short, VARIANT(value)); }
+
+HRESULT CMessageDetail::GetLong(LONG slot, LONG* value) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, SlotWidth::Long, out);
+  if (SUCCEEDED(hr)) *value = out.lVal;
+  return hr;
+}
+HRESULT CMessageDetail::PutLong(LONG slot, LONG value) { return Put(slot, SlotWidth::Long, VARIANT(value)); }
+
+HRESULT CMessageDetail::GetDate(LONG slot, DATE* value) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, SlotWidth::Date, out);
+  if (SUCCEEDED(hr)) *value = out.date;
+  return hr;
+}
+HRESULT CMessageDetail::PutDate(LONG slot, DATE value) { return Put(slot, SlotWidth::Date, VARIANT::FromDate(value)); }
+
+HRESULT CMessageDetail::GetBytes(LONG slot, VARIANT* value) {
+  if (value == nullptr) return E_POINTER;
+  return Get(slot, SlotWidth::Bytes, *value);
+}
+HRESULT CMessageDetail::PutBytes(LONG slot, const VARIANT& value) { return Put(slot, SlotWidth::Bytes, value); }
+
+HRESULT CMessageDetail::GetAdapterError(LONG* error) { return AdapterError("MessageDetail.GetAdapterError", error); }
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,55 @@
+// The simulated phone's own description of the eleven message types: for each, the detail
+// interface its detail objects answer and the slots of its values with the width each has on
+// the phone. The phone keeps a message as its raw values by slot; it converts nothing.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/guid.h"
+#include "platform/types.h"
+#include "platform/variant.h"
+#include "qclsim/ImageNode.h"
+
+namespace tsl::qclsim {
+
+enum class SlotWidth { Text, Byte, Short, Long, Date, Bytes };
+
+struct MessageSlot {
+  LONG slot;  // the getter's slot; the setter's is the next one
+  SlotWidth width;
+};
+
+struct MessageTypeInfo {
+  LONG type;
+  const char* name;  // the detail interface's name without its "IQcl" prefix
+  IID iid;
+  std::span<const MessageSlot> slots;  // in slot order
+
+  const MessageSlot* Find(LONG slot) const;
+};
+
+// Null for a number that is none of the eleven types.
+const MessageTypeInfo* FindMessageType(LONG type);
+
+// A message as the phone keeps it. Values absent from the map read as empty text, 0, day 0 or
+// an empty byte array.
+struct MessageRecord {
+  LONG type = 0;
+  LONG status = 0;
+  std::map<LONG, VARIANT> values;  // by getter slot, in the VARIANT type of the slot's width
+};
+
+// The image form: {"type": n, "status": n, "values": {"<slot>": value}}, each value in the
+// JSON form of its width (text, integer, "YYYY-MM-DDTHH:MM:SS", array of bytes).
+MessageRecord LoadMessageRecord(const CImageNode& node);
+Json SaveMessageRecord(const MessageRecord& record);
+
+// Whether the VARIANT has the type a value of this width is kept in.
+bool FitsWidth(const VARIANT& value, SlotWidth width);
+// What a slot holds before anything was put into it.
+VARIANT EmptyValue(SlotWidth width);
+
+}  // namespace tsl::qclsim
