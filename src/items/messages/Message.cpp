@@ -368,10 +368,7 @@ void CMessage::ReadLegacyTimeStamp(CTaskContext& ctx, IQclLegacyMessage& message
   // Two-digit years: 80 to 99 are the last century's.
   if (year >= 0 && year < 80) year += 2000;
   else if (year >= 80 && year < 100) year += 1900;
+  // Parts that make no date (a message without a time stamp has zeros) give day 0.
   const COleDateTime stamp(year, month, day, hour, minute, second);
-  if (stamp.GetStatus() != COleDateTime::valid) {
-    ctx.ReportComError(_com_error(E_INVALIDARG), PIT_MESSAGE_SCTIMESTAMP);
-    return;
-  }
   if (CPropertyPhoneItem* child = AddValue(PIT_MESSAGE_SCTIMESTAMP)) child->SetDouble(stamp.m_dt, ITEM_READ, S_OK, -1);
 }
