@@ -84,6 +84,15 @@ HRESULT CMessageDetail::Get(LONG slot, SlotWidth width, VARIANT& out) {
   return S_OK;
 }
 
+template <class T>
+HRESULT CMessageDetail::GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*member) {
+  if (value == nullptr) return E_POINTER;
+  VARIANT out;
+  const HRESULT hr = Get(slot, width, out);
+  if (SUCCEEDED(hr)) *value = out.*member;
+  return hr;
+}
+
 HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
   const char* name = type_ != nullptr ? type_->name : "MessageDetail";
   CCall call = Enter(std::string(name) + ".Put" + std::to_string(slot + 1), Needs::Nothing);
@@ -93,49 +102,19 @@ HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
   return S_OK;
 }
 
-HRESULT CMessageDetail::GetText(LONG slot, BSTR* value) {
-  if (value == nullptr) return E_POINTER;
-  VARIANT out;
-  const HRESULT hr = Get(slot, SlotWidth::Text, out);
-  if (SUCCEEDED(hr)) *value = out.bstrVal;
-  return hr;
-}
+HRESULT CMessageDetail::GetText(LONG slot, BSTR* value) { return GetAs(slot, SlotWidth::Text, value, &VARIANT::bstrVal); }
 HRESULT CMessageDetail::PutText(LONG slot, const BSTR& value) { return Put(slot, SlotWidth::Text, VARIANT(value)); }
 
-HRESULT CMessageDetail::GetByte(LONG slot, BYTE* value) {
-  if (value == nullptr) return E_POINTER;
-  VARIANT out;
-  const HRESULT hr = Get(slot, SlotWidth::Byte, out);
-  if (SUCCEEDED(hr)) *value = out.bVal;
-  return hr;
-}
+HRESULT CMessageDetail::GetByte(LONG slot, BYTE* value) { return GetAs(slot, SlotWidth::Byte, value, &VARIANT::bVal); }
 HRESULT CMessageDetail::PutByte(LONG slot, BYTE value) { return Put(slot, SlotWidth::Byte, VARIANT(value)); }
 
-HRESULT CMessageDetail::GetShort(LONG slot, SHORT* value) {
-  if (value == nullptr) return E_POINTER;
-  VARIANT out;
-  const HRESULT hr = Get(slot, SlotWidth::Short, out);
-  if (SUCCEEDED(hr)) *value = out.iVal;
-  return hr;
-}
+HRESULT CMessageDetail::GetShort(LONG slot, SHORT* value) { return GetAs(slot, SlotWidth::Short, value, &VARIANT::iVal); }
 HRESULT CMessageDetail::PutShort(LONG slot, SHORT value) { return Put(slot, SlotWidth::Short, VARIANT(value)); }
 
-HRESULT CMessageDetail::GetLong(LONG slot, LONG* value) {
-  if (value == nullptr) return E_POINTER;
-  VARIANT out;
-  const HRESULT hr = Get(slot, SlotWidth::Long, out);
-  if (SUCCEEDED(hr)) *value = out.lVal;
-  return hr;
-}
+HRESULT CMessageDetail::GetLong(LONG slot, LONG* value) { return GetAs(slot, SlotWidth::Long, value, &VARIANT::lVal); }
 HRESULT CMessageDetail::PutLong(LONG slot, LONG value) { return Put(slot, SlotWidth::Long, VARIANT(value)); }
 
-HRESULT CMessageDetail::GetDate(LONG slot, DATE* value) {
-  if (value == nullptr) return E_POINTER;
-  VARIANT out;
-  const HRESULT hr = Get(slot, SlotWidth::Date, out);
-  if (SUCCEEDED(hr)) *value = out.date;
-  return hr;
-}
+HRESULT CMessageDetail::GetDate(LONG slot, DATE* value) { return GetAs(slot, SlotWidth::Date, value, &VARIANT::date); }
 HRESULT CMessageDetail::PutDate(LONG slot, DATE value) { return Put(slot, SlotWidth::Date, VARIANT::FromDate(value)); }
 
 HRESULT CMessageDetail::GetBytes(LONG slot, VARIANT* value) {

@@ -65,6 +65,8 @@ class CMessageDetail final
   bool Accepts(CCall& call, LONG slot, SlotWidth width);
   // The calls are named after the interface and the accessor's own slot ("GsmDeliver.Get3").
   HRESULT Get(LONG slot, SlotWidth width, VARIANT& out);
+  template <class T>
+  HRESULT GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*member);
   HRESULT Put(LONG slot, SlotWidth width, VARIANT value);
 
   std::shared_ptr<MessageRecord> record_;

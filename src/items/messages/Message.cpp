@@ -194,48 +194,32 @@ void CMessage::ReadFromQclMessage(CTaskContext& ctx, IUnknown* object) {
 
 void CMessage::ReadDetailValues(CTaskContext& ctx, const MessageTypeRow& type, IQclMessageDetail& detail) {
   for (const MessageValue& value : type.values) {
-    HRESULT hr = S_OK;
-    // A value the message holds already (the status of types 36 and 37) is not added twice.
-    const auto store = [&](auto&& set) {
-      if (CPropertyPhoneItem* child = AddValue(value.pit)) set(*child);
+    // Calls the getter; on success the value goes into a new child. A value the message holds
+    // already (the status of types 36 and 37) is not added twice.
+    const auto read = [&]<class T>(HRESULT (IQclMessageDetail::*getter)(LONG, T*), auto store) {
+      T got{};
+      const HRESULT hr = (detail.*getter)(value.slot, &got);
+      if (SUCCEEDED(hr))
+        if (CPropertyPhoneItem* child = AddValue(value.pit)) store(*child, got);
+      return hr;
     };
+    // Integers of every width are kept as 32 bits: bytes zero-extended, 16-bit values sign-extended.
+    const auto number = [](CPropertyPhoneItem& c, auto n) { c.SetLong(static_cast<LONG>(n), ITEM_READ, S_OK, -1); };
+    HRESULT hr = S_OK;
     switch (value.width) {
-      case QclValueWidth::Text: {
-        BSTR text;
-        if (SUCCEEDED(hr = detail.GetText(value.slot, &text)))
-          store([&](CPropertyPhoneItem& c) { c.SetString(text, ITEM_READ, S_OK, -1); });
+      case QclValueWidth::Text:
+        hr = read(&IQclMessageDetail::GetText, [](CPropertyPhoneItem& c, BSTR& t) { c.SetString(t, ITEM_READ, S_OK, -1); });
         break;
-      }
-      case QclValueWidth::Byte: {
-        BYTE number = 0;
-        if (SUCCEEDED(hr = detail.GetByte(value.slot, &number)))
-          store([&](CPropertyPhoneItem& c) { c.SetLong(number, ITEM_READ, S_OK, -1); });
+      case QclValueWidth::Byte: hr = read(&IQclMessageDetail::GetByte, number); break;
+      case QclValueWidth::Short: hr = read(&IQclMessageDetail::GetShort, number); break;
+      case QclValueWidth::Long: hr = read(&IQclMessageDetail::GetLong, number); break;
+      case QclValueWidth::Date:
+        hr = read(&IQclMessageDetail::GetDate, [](CPropertyPhoneItem& c, DATE d) { c.SetDouble(d, ITEM_READ, S_OK, -1); });
         break;
-      }
-      case QclValueWidth::Short: {
-        SHORT number = 0;
-        if (SUCCEEDED(hr = detail.GetShort(value.slot, &number)))
-          store([&](CPropertyPhoneItem& c) { c.SetLong(number, ITEM_READ, S_OK, -1); });
+      case QclValueWidth::Bytes:
+        hr = read(&IQclMessageDetail::GetBytes,
+                  [](CPropertyPhoneItem& c, VARIANT& v) { c.SetVariant(std::move(v), ITEM_READ, S_OK, -1); });
         break;
-      }
-      case QclValueWidth::Long: {
-        LONG number = 0;
-        if (SUCCEEDED(hr = detail.GetLong(value.slot, &number)))
-          store([&](CPropertyPhoneItem& c) { c.SetLong(number, ITEM_READ, S_OK, -1); });
-        break;
-      }
-      case QclValueWidth::Date: {
-        DATE date = 0;
-        if (SUCCEEDED(hr = detail.GetDate(value.slot, &date)))
-          store([&](CPropertyPhoneItem& c) { c.SetDouble(date, ITEM_READ, S_OK, -1); });
-        break;
-      }
-      case QclValueWidth::Bytes: {
-        VARIANT bytes;
-        if (SUCCEEDED(hr = detail.GetBytes(value.slot, &bytes)))
-          store([&](CPropertyPhoneItem& c) { c.SetVariant(std::move(bytes), ITEM_READ, S_OK, -1); });
-        break;
-      }
     }
     if (FAILED(hr)) ctx.ReportFailure(hr, value.pit);
   }
