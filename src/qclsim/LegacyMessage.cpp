@@ -194,19 +194,21 @@ HRESULT CLegacyMessage::GetUserDataHeaderLength(LONG* value) {
   return Get("LegacyMessage.GetUserDataHeaderLength", value, [&] { return record_.userDataHeaderLength; });
 }
 
+// As a message object's raw view: no phone operation.
 HRESULT CLegacyMessage::GetData(BSTR* json) {
-  CCall call = Enter("LegacyMessage.GetData", Needs::Nothing);
-  return Answer(call, json, [&] { return BSTR(Utf8ToUtf16(SaveLegacyMessageRecord(record_).dump())); });
+  if (json == nullptr) return E_POINTER;
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
+  *json = BSTR(Utf8ToUtf16(SaveLegacyMessageRecord(record_).dump()));
+  return S_OK;
 }
 
 HRESULT CLegacyMessage::SetData(const BSTR& json) {
-  CCall call = Enter("LegacyMessage.SetData", Needs::Nothing);
-  if (call.Failed()) return call.Result();
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
   try {
     const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
     record_ = LoadLegacyMessageRecord(CImageNode(parsed, "message"));
   } catch (const std::exception&) {
-    return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+    return E_INVALIDARG;
   }
   return S_OK;
 }

@@ -4,6 +4,35 @@
 
 namespace tsl::qclsim {
 
+namespace {
+
+// Every detail interface has the same methods, so its operations are named once for all types.
+std::string_view GetterName(SlotWidth width) {
+  switch (width) {
+    case SlotWidth::Text: return "MessageDetail.GetText";
+    case SlotWidth::Byte: return "MessageDetail.GetByte";
+    case SlotWidth::Short: return "MessageDetail.GetShort";
+    case SlotWidth::Long: return "MessageDetail.GetLong";
+    case SlotWidth::Date: return "MessageDetail.GetDate";
+    case SlotWidth::Bytes: return "MessageDetail.GetBytes";
+  }
+  return "MessageDetail.GetText";
+}
+
+std::string_view SetterName(SlotWidth width) {
+  switch (width) {
+    case SlotWidth::Text: return "MessageDetail.PutText";
+    case SlotWidth::Byte: return "MessageDetail.PutByte";
+    case SlotWidth::Short: return "MessageDetail.PutShort";
+    case SlotWidth::Long: return "MessageDetail.PutLong";
+    case SlotWidth::Date: return "MessageDetail.PutDate";
+    case SlotWidth::Bytes: return "MessageDetail.PutBytes";
+  }
+  return "MessageDetail.PutText";
+}
+
+}  // namespace
+
 HRESULT CMessageObject::GetDetail(IUnknown** detail) {
   CCall call = Enter("Message.GetDetail", Needs::Nothing);
   if (call.Failed()) return call.Result();
@@ -41,19 +70,22 @@ HRESULT CMessageObject::PutStatus(LONG status) {
 
 HRESULT CMessageObject::GetAdapterError(LONG* error) { return AdapterError("Message.GetAdapterError", error); }
 
+// The raw view is the simulator's own, like its control interface: no phone operation, so no
+// faults or delays.
 HRESULT CMessageObject::GetData(BSTR* json) {
-  CCall call = Enter("Message.GetData", Needs::Nothing);
-  return Answer(call, json, [&] { return BSTR(Utf8ToUtf16(SaveMessageRecord(*record_).dump())); });
+  if (json == nullptr) return E_POINTER;
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
+  *json = BSTR(Utf8ToUtf16(SaveMessageRecord(*record_).dump()));
+  return S_OK;
 }
 
 HRESULT CMessageObject::SetData(const BSTR& json) {
-  CCall call = Enter("Message.SetData", Needs::Nothing);
-  if (call.Failed()) return call.Result();
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
   try {
     const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
     *record_ = LoadMessageRecord(CImageNode(parsed, "message"));
   } catch (const std::exception&) {
-    return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+    return E_INVALIDARG;
   }
   return S_OK;
 }
@@ -76,8 +108,7 @@ bool CMessageDetail::Accepts(CCall& call, LONG slot, SlotWidth width) {
 }
 
 HRESULT CMessageDetail::Get(LONG slot, SlotWidth width, VARIANT& out) {
-  const char* name = type_ != nullptr ? type_->name : "MessageDetail";
-  CCall call = Enter(std::string(name) + ".Get" + std::to_string(slot), Needs::Nothing);
+  CCall call = Enter(GetterName(width), Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   const auto at = record_->values.find(slot);
   out = at != record_->values.end() ? at->second : EmptyValue(width);
@@ -94,8 +125,7 @@ HRESULT CMessageDetail::GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*
 }
 
 HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
-  const char* name = type_ != nullptr ? type_->name : "MessageDetail";
-  CCall call = Enter(std::string(name) + ".Put" + std::to_string(slot + 1), Needs::Nothing);
+  CCall call = Enter(SetterName(width), Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   if (!FitsWidth(value, width)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   record_->values[slot] = std::move(value);

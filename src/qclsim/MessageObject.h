@@ -63,7 +63,6 @@ class CMessageDetail final
   // Whether the message still has this detail's type and the type has the slot in this width;
   // the call fails otherwise.
   bool Accepts(CCall& call, LONG slot, SlotWidth width);
-  // The calls are named after the interface and the accessor's own slot ("GsmDeliver.Get3").
   HRESULT Get(LONG slot, SlotWidth width, VARIANT& out);
   template <class T>
   HRESULT GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*member);

@@ -43,17 +43,17 @@ constexpr MessageSlot kTdmaPicture[] = {
     {45, W::Byte}, {47, W::Byte}};
 
 const std::array<MessageTypeInfo, 11> kTypes = {{
-    {QCL_MSG_GSM_DELIVER, "GsmDeliver", IID_IQclGsmDeliver, kGsmDeliver},
-    {QCL_MSG_GSM_STATUS_REPORT, "GsmStatusReport", IID_IQclGsmStatusReport, kGsmStatusReport},
-    {QCL_MSG_GSM_SUBMIT, "GsmSubmit", IID_IQclGsmSubmit, kGsmSubmit},
-    {QCL_MSG_GSM_COMMAND, "GsmCommand", IID_IQclGsmCommand, kGsmCommand},
-    {QCL_MSG_GSM_PICTURE, "GsmPicture", IID_IQclGsmPicture, kGsmPicture},
-    {QCL_MSG_TDMA_DELIVER, "TdmaDeliver", IID_IQclTdmaDeliver, kTdmaDeliver},
-    {QCL_MSG_TDMA_SUBMIT, "TdmaSubmit", IID_IQclTdmaSubmit, kTdmaSubmit},
-    {QCL_MSG_TDMA_DELIVERY_ACK, "TdmaDeliveryAck", IID_IQclTdmaDeliveryAck, kTdmaDeliveryAck},
-    {QCL_MSG_TDMA_USER_ACK, "TdmaUserAck", IID_IQclTdmaUserAck, kTdmaUserAck},
-    {QCL_MSG_TDMA_STATUS_MESSAGE, "TdmaStatusMessage", IID_IQclTdmaStatusMessage, kTdmaStatusMessage},
-    {QCL_MSG_TDMA_PICTURE, "TdmaPicture", IID_IQclTdmaPicture, kTdmaPicture},
+    {QCL_MSG_GSM_DELIVER, IID_IQclGsmDeliver, kGsmDeliver},
+    {QCL_MSG_GSM_STATUS_REPORT, IID_IQclGsmStatusReport, kGsmStatusReport},
+    {QCL_MSG_GSM_SUBMIT, IID_IQclGsmSubmit, kGsmSubmit},
+    {QCL_MSG_GSM_COMMAND, IID_IQclGsmCommand, kGsmCommand},
+    {QCL_MSG_GSM_PICTURE, IID_IQclGsmPicture, kGsmPicture},
+    {QCL_MSG_TDMA_DELIVER, IID_IQclTdmaDeliver, kTdmaDeliver},
+    {QCL_MSG_TDMA_SUBMIT, IID_IQclTdmaSubmit, kTdmaSubmit},
+    {QCL_MSG_TDMA_DELIVERY_ACK, IID_IQclTdmaDeliveryAck, kTdmaDeliveryAck},
+    {QCL_MSG_TDMA_USER_ACK, IID_IQclTdmaUserAck, kTdmaUserAck},
+    {QCL_MSG_TDMA_STATUS_MESSAGE, IID_IQclTdmaStatusMessage, kTdmaStatusMessage},
+    {QCL_MSG_TDMA_PICTURE, IID_IQclTdmaPicture, kTdmaPicture},
 }};
 
 std::string DateText(DATE date) {

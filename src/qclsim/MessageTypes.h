@@ -24,7 +24,6 @@ struct MessageSlot {
 
 struct MessageTypeInfo {
   LONG type;
-  const char* name;  // the detail interface's name without its "IQcl" prefix
   IID iid;
   std::span<const MessageSlot> slots;  // in slot order
 

@@ -358,7 +358,7 @@ TEST_F(MessageTest, APhoneThatRefusesTypeStatusOrDetailGetsNothingStored) {
 }
 
 TEST_F(MessageTest, AFailedSetterIsReportedForTheMessageAndTheOthersGoOn) {
-  SetFault("GsmSubmit.Put10", E_ACCESSDENIED, 5, 1);  // data coding
+  SetFault("MessageDetail.PutByte", E_ACCESSDENIED, 5, 1);  // the first byte: data coding
   CMessage& message = FilledMessage(TypeNumbered(2));
   const ComPtr<IQclMessage> object = NewQclMessage();
   EXPECT_TRUE(message.WriteToQclMessage(Context(1), object.Get()));
@@ -383,7 +383,7 @@ TEST_F(MessageTest, ReadFailuresAreReportedWithTheValuesPit) {
   CMessage& original = FilledMessage(TypeNumbered(0));
   ASSERT_TRUE(original.WriteToQclMessage(Context(1), object.Get()));
 
-  SetFault("GsmDeliver.Get9", E_ACCESSDENIED, 5, 1);
+  SetFault("MessageDetail.GetByte", E_ACCESSDENIED, 5, 1);  // the first byte: data coding
   CMessage& read = NewMessage();
   read.ReadFromQclMessage(*ctx, object.Get());
   EXPECT_EQ(host.comErrors, (Reports{{E_ACCESSDENIED, PIT_MESSAGE_DATACODING}}));
