@@ -1,5 +1,7 @@
 #include "qclsim/LegacyMessage.h"
 
+#include "qclsim/MessageTypes.h"
+
 #include <utility>
 
 namespace tsl::qclsim {
@@ -196,21 +198,11 @@ HRESULT CLegacyMessage::GetUserDataHeaderLength(LONG* value) {
 
 // As a message object's raw view: no phone operation.
 HRESULT CLegacyMessage::GetData(BSTR* json) {
-  if (json == nullptr) return E_POINTER;
-  std::lock_guard lock(CPhoneModel::Instance().Mutex());
-  *json = BSTR(Utf8ToUtf16(SaveLegacyMessageRecord(record_).dump()));
-  return S_OK;
+  return SaveRecordText(json, [&] { return SaveLegacyMessageRecord(record_); });
 }
 
 HRESULT CLegacyMessage::SetData(const BSTR& json) {
-  std::lock_guard lock(CPhoneModel::Instance().Mutex());
-  try {
-    const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
-    record_ = LoadLegacyMessageRecord(CImageNode(parsed, "message"));
-  } catch (const std::exception&) {
-    return E_INVALIDARG;
-  }
-  return S_OK;
+  return LoadRecordText(json, record_, &LoadLegacyMessageRecord);
 }
 
 HRESULT CLegacyMessageService::GetLastError(LONG* error) {

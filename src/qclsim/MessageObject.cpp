@@ -6,30 +6,17 @@ namespace tsl::qclsim {
 
 namespace {
 
-// Every detail interface has the same methods, so its operations are named once for all types.
-std::string_view GetterName(SlotWidth width) {
-  switch (width) {
-    case SlotWidth::Text: return "MessageDetail.GetText";
-    case SlotWidth::Byte: return "MessageDetail.GetByte";
-    case SlotWidth::Short: return "MessageDetail.GetShort";
-    case SlotWidth::Long: return "MessageDetail.GetLong";
-    case SlotWidth::Date: return "MessageDetail.GetDate";
-    case SlotWidth::Bytes: return "MessageDetail.GetBytes";
-  }
-  return "MessageDetail.GetText";
-}
-
-std::string_view SetterName(SlotWidth width) {
-  switch (width) {
-    case SlotWidth::Text: return "MessageDetail.PutText";
-    case SlotWidth::Byte: return "MessageDetail.PutByte";
-    case SlotWidth::Short: return "MessageDetail.PutShort";
-    case SlotWidth::Long: return "MessageDetail.PutLong";
-    case SlotWidth::Date: return "MessageDetail.PutDate";
-    case SlotWidth::Bytes: return "MessageDetail.PutBytes";
-  }
-  return "MessageDetail.PutText";
-}
+// Every detail interface has the same methods, so its operations are named once for all types;
+// in the order of SlotWidth.
+struct AccessorNames {
+  std::string_view get, put;
+};
+constexpr AccessorNames kAccessorNames[] = {
+    {"MessageDetail.GetText", "MessageDetail.PutText"},   {"MessageDetail.GetByte", "MessageDetail.PutByte"},
+    {"MessageDetail.GetShort", "MessageDetail.PutShort"}, {"MessageDetail.GetLong", "MessageDetail.PutLong"},
+    {"MessageDetail.GetDate", "MessageDetail.PutDate"},   {"MessageDetail.GetBytes", "MessageDetail.PutBytes"},
+};
+const AccessorNames& NamesOf(SlotWidth width) { return kAccessorNames[static_cast<std::size_t>(width)]; }
 
 }  // namespace
 
@@ -73,21 +60,11 @@ HRESULT CMessageObject::GetAdapterError(LONG* error) { return AdapterError("Mess
 // The raw view is the simulator's own, like its control interface: no phone operation, so no
 // faults or delays.
 HRESULT CMessageObject::GetData(BSTR* json) {
-  if (json == nullptr) return E_POINTER;
-  std::lock_guard lock(CPhoneModel::Instance().Mutex());
-  *json = BSTR(Utf8ToUtf16(SaveMessageRecord(*record_).dump()));
-  return S_OK;
+  return SaveRecordText(json, [&] { return SaveMessageRecord(*record_); });
 }
 
 HRESULT CMessageObject::SetData(const BSTR& json) {
-  std::lock_guard lock(CPhoneModel::Instance().Mutex());
-  try {
-    const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
-    *record_ = LoadMessageRecord(CImageNode(parsed, "message"));
-  } catch (const std::exception&) {
-    return E_INVALIDARG;
-  }
-  return S_OK;
+  return LoadRecordText(json, *record_, &LoadMessageRecord);
 }
 
 HRESULT CMessageDetail::QueryInterface(REFIID iid, void** out) {
@@ -108,7 +85,7 @@ bool CMessageDetail::Accepts(CCall& call, LONG slot, SlotWidth width) {
 }
 
 HRESULT CMessageDetail::Get(LONG slot, SlotWidth width, VARIANT& out) {
-  CCall call = Enter(GetterName(width), Needs::Nothing);
+  CCall call = Enter(NamesOf(width).get, Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   const auto at = record_->values.find(slot);
   out = at != record_->values.end() ? at->second : EmptyValue(width);
@@ -125,7 +102,7 @@ HRESULT CMessageDetail::GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*
 }
 
 HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
-  CCall call = Enter(SetterName(width), Needs::Nothing);
+  CCall call = Enter(NamesOf(width).put, Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   if (!FitsWidth(value, width)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   record_->values[slot] = std::move(value);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/types.h"
 #include "platform/variant.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/PhoneModel.h"
 
 namespace tsl::qclsim {
 
@@ -45,6 +47,28 @@ struct MessageRecord {
 // JSON form of its width (text, integer, "YYYY-MM-DDTHH:MM:SS", array of bytes).
 MessageRecord LoadMessageRecord(const CImageNode& node);
 Json SaveMessageRecord(const MessageRecord& record);
+
+// The raw view of a message object (IQclSimMessageData) under the model lock: the image form as
+// text, and a record set from it, refused with E_INVALIDARG (the record unchanged) when the text
+// is not one.
+template <class Save>
+HRESULT SaveRecordText(BSTR* json, Save save) {
+  if (json == nullptr) return E_POINTER;
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
+  *json = BSTR(Utf8ToUtf16(save().dump()));
+  return S_OK;
+}
+template <class Record>
+HRESULT LoadRecordText(const BSTR& json, Record& record, Record (*load)(const CImageNode&)) {
+  std::lock_guard lock(CPhoneModel::Instance().Mutex());
+  try {
+    const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
+    record = load(CImageNode(parsed, "message"));
+  } catch (const std::exception&) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
 
 // Whether the VARIANT has the type a value of this width is kept in.
 bool FitsWidth(const VARIANT& value, SlotWidth width);
