@@ -29,7 +29,9 @@ class CMessage : public CObjectPhoneItem {
   // The type to use on the attached phone's network, or -1 when the phone has no such type.
   int TypeForPhone(CTaskContext& ctx);
   // Fills the record from a message of a first-generation model; folder id, memory and status
-  // are the caller's. Failed getters are reported with the service's error number.
+  // are the caller's. A failed kind, length or time stamp is reported with the service's error
+  // number, any other failed getter with its value's PIT; a byte that cannot be read drops its
+  // array without a report.
   void FillFromLegacyMessage(CTaskContext& ctx, IQclLegacyMessage& message, IQclLegacyMessageService& service);
 
   // The fixed values; 0 when the child is missing, where a set does nothing.
@@ -46,7 +48,6 @@ class CMessage : public CObjectPhoneItem {
   void SetTitle(const BSTR& title);
 
  private:
-
   int GetFixed(int pit) const;
   void SetFixed(int pit, int value);
   // The new child of a value just read, or null when the message holds that value already.
