@@ -11,7 +11,7 @@
 #include "BackupFiles.h"
 #include "Fakes.h"
 #include "SimPhone.h"
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/Phone.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
