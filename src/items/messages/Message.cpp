@@ -5,6 +5,7 @@
 #include "taskapi/TaskContext.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclCalls.h"
 #include "items/messages/MessageTypeTable.h"
 #include "platform/exceptions.h"
 #include "platform/oledate.h"
@@ -133,7 +134,7 @@ int CMessage::GetFixed(int pit) const {
 }
 
 void CMessage::SetFixed(int pit, int value) {
-  if (auto* child = static_cast<CPropertyPhoneItem*>(FindChild(pit))) child->SetLong(value, ITEM_READ, S_OK, -1);
+  if (auto* child = static_cast<CPropertyPhoneItem*>(FindChild(pit))) SetRead(*child, value);
 }
 
 BSTR CMessage::GetTitle() const {
@@ -142,10 +143,8 @@ BSTR CMessage::GetTitle() const {
 }
 
 void CMessage::SetTitle(const BSTR& title) {
-  if (CPropertyPhoneItem* child = AddValue(PIT_MESSAGE_TITLE)) child->SetString(title, ITEM_READ, S_OK, -1);
+  if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(PIT_MESSAGE_TITLE)) SetRead(*child, title);
 }
-
-CPropertyPhoneItem* CMessage::AddValue(int pit) { return static_cast<CPropertyPhoneItem*>(AddChild(pit)); }
 
 int CMessage::TypeForPhone(CTaskContext& ctx) {
   const int type = GetMessageType();
@@ -200,21 +199,21 @@ void CMessage::ReadDetailValues(CTaskContext& ctx, const MessageTypeRow& type, I
       T got{};
       const HRESULT hr = (detail.*getter)(value.slot, &got);
       if (SUCCEEDED(hr))
-        if (CPropertyPhoneItem* child = AddValue(value.pit)) store(*child, got);
+        if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(value.pit)) store(*child, got);
       return hr;
     };
     // Integers of every width are kept as 32 bits: bytes zero-extended, 16-bit values sign-extended.
-    const auto number = [](CPropertyPhoneItem& c, auto n) { c.SetLong(static_cast<LONG>(n), ITEM_READ, S_OK, -1); };
+    const auto number = [](CPropertyPhoneItem& c, auto n) { SetRead(c, static_cast<LONG>(n)); };
     HRESULT hr = S_OK;
     switch (value.width) {
       case QclValueWidth::Text:
-        hr = read(&IQclMessageDetail::GetText, [](CPropertyPhoneItem& c, BSTR& t) { c.SetString(t, ITEM_READ, S_OK, -1); });
+        hr = read(&IQclMessageDetail::GetText, [](CPropertyPhoneItem& c, BSTR& t) { SetRead(c, t); });
         break;
       case QclValueWidth::Byte: hr = read(&IQclMessageDetail::GetByte, number); break;
       case QclValueWidth::Short: hr = read(&IQclMessageDetail::GetShort, number); break;
       case QclValueWidth::Long: hr = read(&IQclMessageDetail::GetLong, number); break;
       case QclValueWidth::Date:
-        hr = read(&IQclMessageDetail::GetDate, [](CPropertyPhoneItem& c, DATE d) { c.SetDouble(d, ITEM_READ, S_OK, -1); });
+        hr = read(&IQclMessageDetail::GetDate, [](CPropertyPhoneItem& c, DATE d) { SetRead(c, d); });
         break;
       case QclValueWidth::Bytes:
         hr = read(&IQclMessageDetail::GetBytes,
@@ -255,7 +254,8 @@ void CMessage::WriteDetailValues(CTaskContext& ctx, const MessageTypeRow& type, 
     const MessageValue* value = type.Find(child->GetPit());
     if (!value || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) continue;
     const auto& item = static_cast<const CPropertyPhoneItem&>(*child);
-    try {
+    // A value that cannot be converted to its width is reported, and the next one goes on.
+    Guarded(ctx, own, [&] {
       HRESULT hr = S_OK;
       switch (value->width) {
         case QclValueWidth::Text: hr = detail.PutText(value->slot, item.GetString()); break;
@@ -266,9 +266,7 @@ void CMessage::WriteDetailValues(CTaskContext& ctx, const MessageTypeRow& type, 
         case QclValueWidth::Bytes: hr = detail.PutBytes(value->slot, item.GetVariant()); break;
       }
       if (FAILED(hr)) ctx.ReportFailure(hr, own);
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, own);
-    }
+    });
   }
 }
 
@@ -278,8 +276,8 @@ void CMessage::FillFromLegacyMessage(CTaskContext& ctx, IQclLegacyMessage& messa
     BSTR text;
     if (const HRESULT hr = (message.*getter)(&text); FAILED(hr))
       ctx.ReportFailure(hr, pit);
-    else if (CPropertyPhoneItem* child = AddValue(pit))
-      child->SetString(text, ITEM_READ, S_OK, -1);
+    else if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(pit))
+      SetRead(*child, text);
   };
   readText(&IQclLegacyMessage::GetText, PIT_MESSAGE_MESSAGE);
   readText(&IQclLegacyMessage::GetScAddress, PIT_MESSAGE_SCADDRESS);
@@ -303,8 +301,8 @@ void CMessage::FillFromLegacyMessage(CTaskContext& ctx, IQclLegacyMessage& messa
     LONG value = 0;
     if (const HRESULT hr = number.get(message, value); FAILED(hr))
       ctx.ReportFailure(hr, number.pit);
-    else if (CPropertyPhoneItem* child = AddValue(number.pit))
-      child->SetLong(value, ITEM_READ, S_OK, -1);
+    else if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(number.pit))
+      SetRead(*child, value);
   }
   ReadLegacyBytes(ctx, message, service, false);
   ReadLegacyBytes(ctx, message, service, true);
@@ -320,7 +318,7 @@ void CMessage::ReadLegacyBytes(CTaskContext& ctx, IQclLegacyMessage& message, IQ
     ctx.ReportAdapterError(LastErrorOf(service), GetPit());
     return;
   }
-  if (CPropertyPhoneItem* child = AddValue(lengthPit)) child->SetLong(length, ITEM_READ, S_OK, -1);
+  if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(lengthPit)) SetRead(*child, length);
   if (length == 0) return;
   // The length comes from the phone: one that no message can have is a failed read, not an
   // allocation of its size.
@@ -340,7 +338,7 @@ void CMessage::ReadLegacyBytes(CTaskContext& ctx, IQclLegacyMessage& message, IQ
   if (FAILED(SafeArrayAccessData(array.get(), &data))) _com_issue_error(E_UNEXPECTED);
   std::copy(bytes.begin(), bytes.end(), static_cast<BYTE*>(data));
   SafeArrayUnaccessData(array.get());
-  if (CPropertyPhoneItem* child = AddValue(dataPit)) child->SetArray(array.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+  if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(dataPit)) SetRead(*child, array.get(), VT_ARRAY | VT_UI1);
 }
 
 void CMessage::ReadLegacyTimeStamp(CTaskContext& ctx, IQclLegacyMessage& message, IQclLegacyMessageService& service) {
@@ -354,5 +352,5 @@ void CMessage::ReadLegacyTimeStamp(CTaskContext& ctx, IQclLegacyMessage& message
   else if (year >= 80 && year < 100) year += 1900;
   // Parts that make no date (a message without a time stamp has zeros) give day 0.
   const COleDateTime stamp(year, month, day, hour, minute, second);
-  if (CPropertyPhoneItem* child = AddValue(PIT_MESSAGE_SCTIMESTAMP)) child->SetDouble(stamp.m_dt, ITEM_READ, S_OK, -1);
+  if (CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(PIT_MESSAGE_SCTIMESTAMP)) SetRead(*child, stamp.m_dt);
 }

@@ -50,8 +50,6 @@ class CMessage : public CObjectPhoneItem {
  private:
   int GetFixed(int pit) const;
   void SetFixed(int pit, int value);
-  // The new child of a value just read, or null when the message holds that value already.
-  CPropertyPhoneItem* AddValue(int pit);
   void ReadDetailValues(CTaskContext& ctx, const MessageTypeRow& type, IQclMessageDetail& detail);
   void WriteDetailValues(CTaskContext& ctx, const MessageTypeRow& type, IQclMessageDetail& detail);
   // One byte array of the legacy message with its length; none is kept unless every byte
