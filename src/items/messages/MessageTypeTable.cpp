@@ -4,6 +4,7 @@
 #include <array>
 
 #include "items/Pits.h"
+#include "items/QclCalls.h"
 
 namespace {
 

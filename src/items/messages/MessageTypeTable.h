@@ -5,7 +5,6 @@
 
 #include <span>
 
-#include "platform/comerror.h"
 #include "platform/types.h"
 #include "platform/unknown.h"
 #include "qcl/QclMessage.h"
@@ -28,24 +27,13 @@ struct MessageValue {
 
 struct MessageTypeRow {
   LONG type;
-  // The detail object's interface for this type, as QueryQclInterface queries it.
+  // The detail object's interface for this type, as QueryQclInterface (items/QclCalls.h) queries it.
   tsl::com::ComPtr<IQclMessageDetail> (*queryDetail)(IUnknown* detail);
   std::span<const MessageValue> values;  // in read order
 
   // The value of this PIT, or null when the type does not carry it.
   const MessageValue* Find(int pit) const;
 };
-
-// The interface I of a QCL object: a failed query other than E_NOINTERFACE, or no interface,
-// throws _com_error.
-template <tsl::com::Interface I>
-tsl::com::ComPtr<I> QueryQclInterface(IUnknown* object) {
-  tsl::com::ComPtr<I> typed;
-  const HRESULT hr = tsl::com::ComPtr<IUnknown>(object).QueryInterface(&typed);
-  if (FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
-  if (!typed) _com_issue_error(E_POINTER);
-  return typed;
-}
 
 // Null for a number that is none of the eleven types.
 const MessageTypeRow* FindMessageTypeRow(LONG type);
