@@ -1,12 +1,27 @@
 #include "qclsim/LegacyMessage.h"
 
 #include "qclsim/MessageTypes.h"
+#include "qclsim/OperationTable.h"
 
 #include <utility>
 
 namespace tsl::qclsim {
 
 namespace {
+
+const COperationTable kOperations{
+    "LegacyMessage.GetValidityFormat",     "LegacyMessage.GetRelativeValidity",
+    "LegacyMessage.GetDataCoding",         "LegacyMessage.GetOtherEndAddress",
+    "LegacyMessage.GetProtocolId",         "LegacyMessage.GetScAddress",
+    "LegacyMessage.GetScTimeStamp",        "LegacyMessage.GetStorageStatus",
+    "LegacyMessage.GetKind",               "LegacyMessage.GetDataFormat",
+    "LegacyMessage.GetText",               "LegacyMessage.GetUserDataByte",
+    "LegacyMessage.GetUserDataHeaderByte", "LegacyMessage.GetMessageReference",
+    "LegacyMessage.GetStatusReportRequest", "LegacyMessage.GetReplyPath",
+    "LegacyMessage.GetCommandType",        "LegacyMessage.GetCommandMessageNumber",
+    "LegacyMessage.GetReportQualifier",    "LegacyMessage.GetUserDataLength",
+    "LegacyMessage.GetUserDataHeaderLength", "LegacyMessageService.GetLastError",
+};
 
 std::vector<BYTE> BytesOf(const CImageNode& node, std::string_view key) {
   std::vector<BYTE> bytes;

@@ -1,22 +1,34 @@
 #include "qclsim/MessageObject.h"
 
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
 
 namespace {
 
-// Every detail interface has the same methods, so its operations are named once for all types;
-// in the order of SlotWidth.
-struct AccessorNames {
-  std::string_view get, put;
+const COperationTable kOperations{
+    "Message.GetDetail", "Message.GetType",   "Message.PutType",
+    "Message.GetStatus", "Message.PutStatus", "Message.GetAdapterError",
 };
-constexpr AccessorNames kAccessorNames[] = {
-    {"MessageDetail.GetText", "MessageDetail.PutText"},   {"MessageDetail.GetByte", "MessageDetail.PutByte"},
-    {"MessageDetail.GetShort", "MessageDetail.PutShort"}, {"MessageDetail.GetLong", "MessageDetail.PutLong"},
-    {"MessageDetail.GetDate", "MessageDetail.PutDate"},   {"MessageDetail.GetBytes", "MessageDetail.PutBytes"},
+
+// Every detail interface has the same methods, so their operations are named once for all
+// types: the getters in the order of SlotWidth, then the setters in that order.
+constexpr std::string_view kDetailOperations[] = {
+    "MessageDetail.GetText", "MessageDetail.GetByte", "MessageDetail.GetShort", "MessageDetail.GetLong",
+    "MessageDetail.GetDate", "MessageDetail.GetBytes", "MessageDetail.PutText",  "MessageDetail.PutByte",
+    "MessageDetail.PutShort", "MessageDetail.PutLong", "MessageDetail.PutDate",  "MessageDetail.PutBytes",
+    "MessageDetail.GetAdapterError",
 };
-const AccessorNames& NamesOf(SlotWidth width) { return kAccessorNames[static_cast<std::size_t>(width)]; }
+const COperationTable kDetailTable{std::span<const std::string_view>(kDetailOperations)};
+constexpr std::size_t kWidths = 6;
+static_assert(std::size(kDetailOperations) == 2 * kWidths + 1);
+
+std::string_view GetterName(SlotWidth width) { return kDetailOperations[static_cast<std::size_t>(width)]; }
+std::string_view SetterName(SlotWidth width) { return kDetailOperations[kWidths + static_cast<std::size_t>(width)]; }
 
 }  // namespace
 
@@ -85,7 +97,7 @@ bool CMessageDetail::Accepts(CCall& call, LONG slot, SlotWidth width) {
 }
 
 HRESULT CMessageDetail::Get(LONG slot, SlotWidth width, VARIANT& out) {
-  CCall call = Enter(NamesOf(width).get, Needs::Nothing);
+  CCall call = Enter(GetterName(width), Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   const auto at = record_->values.find(slot);
   out = at != record_->values.end() ? at->second : EmptyValue(width);
@@ -102,7 +114,7 @@ HRESULT CMessageDetail::GetAs(LONG slot, SlotWidth width, T* value, T VARIANT::*
 }
 
 HRESULT CMessageDetail::Put(LONG slot, SlotWidth width, VARIANT value) {
-  CCall call = Enter(NamesOf(width).put, Needs::Nothing);
+  CCall call = Enter(SetterName(width), Needs::Nothing);
   if (!Accepts(call, slot, width)) return call.Result();
   if (!FitsWidth(value, width)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   record_->values[slot] = std::move(value);
