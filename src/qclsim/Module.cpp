@@ -5,6 +5,8 @@
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/LegacyMessage.h"
+#include "qclsim/MessageObject.h"
 #include "qclsim/MmsService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
@@ -37,7 +39,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 8> kServed = {{
+constexpr std::array<ServedClass, 11> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -47,6 +49,10 @@ constexpr std::array<ServedClass, 8> kServed = {{
     // Settings and MMS.
     Service(QclSlot::SettingsService, nullptr, &FactoryOf<tsl::qclsim::CSettingsService>),
     Service(QclSlot::MmsService, nullptr, &FactoryOf<tsl::qclsim::CMmsService>),
+    // Messages.
+    Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
+    {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
+    {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
