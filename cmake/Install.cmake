@@ -1,0 +1,42 @@
+# cmake --install BUILD [--prefix P]: the modules, the platform library, tslctl, the headers a
+# client includes, the model table and phones, a CMake package and a pkg-config file.
+#
+#   P/lib/libtslplatform.so, libtsleng.so, libqclsim.so   P/bin/tslctl
+#   P/include/tsleng/, qclsim/, platform/ (what those include)
+#   P/share/tessel/models.reg, demo.json, ...
+#   P/lib/cmake/Tessel/ (find_package(Tessel): Tessel::tsleng, Tessel::platform)
+#   P/lib/pkgconfig/tessel.pc
+include(CMakePackageConfigHelpers)
+
+# The modules find the platform library beside themselves, tslctl finds it from its own rpath.
+set_target_properties(tsleng qclsim PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS tslplatform tsleng qclsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS tslctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/src/qclsim/QclSimControl.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qclsim)
+# The platform headers the public ones include, and those a client needs to create the engine
+# and listen to its events (com.h, connpoint.h).
+set(TSL_CLIENT_PLATFORM_HEADERS bstr.h com.h comerror.h connpoint.h errorinfo.h guid.h hresult.h types.h unknown.h)
+list(TRANSFORM TSL_CLIENT_PLATFORM_HEADERS PREPEND ${CMAKE_SOURCE_DIR}/src/platform/)
+install(FILES ${TSL_CLIENT_PLATFORM_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
+
+file(GLOB TSL_INSTALLED_PHONES ${CMAKE_SOURCE_DIR}/data/phones/*.json)
+install(FILES ${CMAKE_SOURCE_DIR}/data/registry/models.reg ${TSL_INSTALLED_PHONES}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tessel)
+
+set(TSL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tessel)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TesselConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/package/TesselConfig.cmake
+                              INSTALL_DESTINATION ${TSL_PACKAGE_DIR}
+                              PATH_VARS CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR CMAKE_INSTALL_BINDIR
+                                        CMAKE_INSTALL_DATADIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TesselConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/TesselConfig.cmake ${CMAKE_BINARY_DIR}/package/TesselConfigVersion.cmake
+        DESTINATION ${TSL_PACKAGE_DIR})
+
+# The prefix is found from the file's own place, so that --prefix at install time holds.
+file(RELATIVE_PATH TSL_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tessel.pc.in ${CMAKE_BINARY_DIR}/package/tessel.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/tessel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
