@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when they are missing. As root it installs them;
-# otherwise it names them and stops.
+# Installs the Debian packages the build needs when they are missing, and any further packages
+# named as arguments (e.g. clang). As root it installs them; otherwise it names them and stops.
+# Usage: scripts/deps.sh [PACKAGE...]
 set -euo pipefail
 
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev; do
+for pkg in cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev "$@"; do
   have "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
