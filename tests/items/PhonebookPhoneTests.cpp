@@ -218,6 +218,33 @@ TEST_F(PhonebookTest, FailuresWhileReadingAreReportedAndTheReadGoesOn) {
   EXPECT_EQ(Contacts(), (std::vector<Fields>{{{210, "+1"}}, {{202, "Bo"}}}));
 }
 
+// A field of a kind the engine has no row for (type 0, 25 and up) is dropped like any field
+// whose item is not chosen; one that would be kept is told once for its contact with E_POINTER,
+// and the read goes on.
+TEST_F(PhonebookTest, FieldsOfUnknownKindsAreLeftOutAndToldOncePerContact) {
+  const std::string pointer = std::to_string(E_POINTER);
+  struct Case {
+    std::initializer_list<int> selected;
+    std::vector<std::string> errors;
+  } cases[] = {
+      // Type 0 is an additional-information field (item 130), which is not chosen here.
+      {{TSL_ENG_ITEM_CONTACTS_NAME_NUMBER, TSL_ENG_ITEM_CONTACTS_SIM},
+       {"ComError(" + pointer + ",105)", "ComError(" + pointer + ",150)"}},
+      {{TSL_ENG_ITEM_CONTACTS, TSL_ENG_ITEM_CONTACTS_SIM},
+       {"ComError(" + pointer + ",105)", "ComError(" + pointer + ",105)", "ComError(" + pointer + ",150)"}},
+  };
+  AttachImage(Image("RM-2040", R"({"phone": {"contacts": [{"fields": [[1, "Ann"], [0, "zero"], [9, "+1"]]},
+      {"fields": [[1, "Bo"], [25, "newer"], [40, "newest"], [9, "+2"]]}]},
+    "sim": {"contacts": [{"fields": [[1, "Mum"], [0, "zero"], [7, "+3"]]}]}})"));
+  for (const Case& c : cases) {
+    Select(c.selected);
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(Taken("ComError"), c.errors);
+    EXPECT_EQ(Contacts(), (std::vector<Fields>{{{202, "Ann"}, {210, "+1"}}, {{202, "Bo"}, {210, "+2"}}}));
+    EXPECT_EQ(Contacts(PIT_CONTACT_SIM), (std::vector<Fields>{{{202, "Mum"}, {208, "+3"}}}));
+  }
+}
+
 TEST_F(PhonebookTest, ALegacyPhoneIsReadLocationByLocationAndNeverChanged) {
   AttachImage(Image("NHX-8", R"({"phone": {"capacity": 9, "contacts": [
       {"location": 2, "fields": [[1, "Olavi\nK"], [7, "+1"], [16, 0]]},

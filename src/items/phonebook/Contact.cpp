@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/phonebook/QclCalls.h"
+#include "tsleng/TSLEngineIds.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -133,6 +135,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
       return;
     }
     bool firstNumber = true;
+    bool unknownReported = false;
     for (LONG i = 1; i <= count; ++i) {
       LONG type = 0;
       BSTR text;
@@ -141,8 +144,6 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
         continue;
       }
       const int pit = PitOfFieldType(type);
-      // A field of a kind this engine does not know cannot be kept: the read ends.
-      if (!GetPropertyMap()->FindRow(pit)) throw CHRException(E_POINTER);
       if (type == QCL_FIELD_NAME) NormalizeName(text);
       if (QclIsNumericField(type)) {
         LONG number = 0;
@@ -158,7 +159,21 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
         continue;
       }
       int reportedPit = pit;
-      if (filtered && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+      bool mapped = true;
+      if (filtered) {
+        try {
+          if (!ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+        } catch (const CHRException& e) {
+          if (e.Error() != TSL_E_NOT_ENGINE_ITEM) throw;  // the item map ends at the last field PIT
+          mapped = false;
+        }
+      }
+      // A field of a newer kind than this engine knows is left out, told once for the contact;
+      // the rest of the contact, and of the phone, is still read.
+      if (!mapped || !GetPropertyMap()->FindRow(pit)) {
+        if (!std::exchange(unknownReported, true)) ctx.ReportComError(_com_error(E_POINTER), own);
+        continue;
+      }
       AddValue(pit).SetString(text, ITEM_READ, S_OK, -1);
       if (phoneContact) {
         ctx.ReportProgress(reportedPit, 0);
