@@ -43,8 +43,8 @@ std::vector<std::string> Lines(const std::string& utf16) {
 }
 
 // A phonebook line as the phone gives it back: the phone keeps its own fields of a contact
-// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration),
-// takes the others in an order of its own and cuts a name to the 50 characters of its memory.
+// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration) and
+// takes the others in an order of its own.
 std::string AsStored(const std::string& line) {
   std::vector<std::string> fields;
   std::stringstream in(line);
@@ -54,7 +54,7 @@ std::string AsStored(const std::string& line) {
   for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
     const int pit = std::stoi(fields[i]);
     if (pit == 203 || pit == 207 || pit == 216 || (pit >= 220 && pit <= 224)) continue;
-    pairs.push_back(fields[i] + "=" + (pit == 202 ? fields[i + 1].substr(0, 50) : fields[i + 1]));
+    pairs.push_back(fields[i] + "=" + fields[i + 1]);
   }
   std::sort(pairs.begin(), pairs.end());
   std::string stored = fields[0];
@@ -69,8 +69,8 @@ std::size_t CountLines(const std::vector<std::string>& lines, const std::string&
 
 using BackupTest = TslctlTest;
 
-// A backup restored after an erase gives the phone the same contacts, groups and settings again,
-// the contacts as the phone stores them; a second round changes nothing more.
+// A backup of the demo phone restored after an erase gives the phone the same contacts, groups
+// and settings again, the contacts as the phone stores them; a second round changes nothing more.
 TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   Result r = Run({"backup", "first"});
@@ -88,12 +88,10 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   ASSERT_EQ(Run({"backup", "erased"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
 
-  // The phone refuses the long demo name until it is cut short: the restore says so, in its error
-  // lines and its exit status.
+  // The demo phone holds only what it accepts: everything goes back at the first attempt.
   r = Run({"restore", "first"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("adapter error 6147"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("some data was not written to the phone in full"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
   const auto second = Files(dir_ / "second");
   ASSERT_EQ(second.size(), first.size());
@@ -105,7 +103,6 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   const std::vector<std::string> restored = Lines(second.at("phonebook.csv"));
   ASSERT_EQ(restored.size(), backedUp.size());
   for (std::size_t i = 0; i < backedUp.size(); ++i) EXPECT_EQ(AsStored(restored[i]), AsStored(backedUp[i])) << i;
-  EXPECT_NE(second.at("phonebook.csv"), first.at("phonebook.csv"));  // the long name was shortened
 
   ASSERT_EQ(Run({"erase", "--items", "phone", "--yes"}).status, 0);
   ASSERT_EQ(Run({"restore", "second"}).status, 0);
@@ -117,6 +114,28 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   // A file marks the records it holds; the groups above them are never marked themselves.
   for (const char* item : {"    contacts (105): in memory", "    callergroups (140): in memory", "    contacts-sim (150): in memory"})
     EXPECT_NE(r.out.find(item), std::string::npos) << r.out;
+}
+
+// A name longer than the phone now takes is refused until it is cut to fit: the restore says so,
+// in its error lines and its exit status, and the phone keeps the shortened name.
+TEST_F(BackupTest, ANameThePhoneRefusesIsRestoredShortenedAndSaysSo) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  fs::copy_file(TSL_E2E_PHONES "/long-name.json", phone_, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Run({"backup", "first"}).status, 0);
+  ASSERT_EQ(Run({"erase", "--items", "contacts", "--yes"}).status, 0);
+  const Result r = Run({"restore", "first"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::size_t refusals = 0;
+  for (std::size_t at = r.err.find("adapter error 6147"); at != std::string::npos; at = r.err.find("adapter error 6147", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 7u) << r.err;  // 27 characters, of which the memory takes 20
+  EXPECT_NE(r.err.find("some data was not written to the phone in full"), std::string::npos) << r.err;
+  ASSERT_EQ(Run({"backup", "second"}).status, 0);
+  std::vector<std::string> restored;
+  for (const std::string& line : Lines(Files(dir_ / "second").at("phonebook.csv")))
+    if (line.rfind("200\t", 0) == 0) restored.push_back(AsStored(line));
+  EXPECT_EQ(restored, (std::vector<std::string>{"200 202=Anna Berg 210=+358401234567",
+                                                "200 202=Regional Office Swit 214=+35898765432"}));
 }
 
 // Whatever the read of the demo phone gives, no file is written but the listed item's.

@@ -500,8 +500,8 @@ TEST_F(PhonebookTest, ABackupOfThePhonebookRestoresTheSameContacts) {
   engine->ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(file)));
   events.Take();
   ASSERT_EQ(Write(), S_OK);
-  // Only the long name's refusals: everything else went in at once.
-  EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>(8, "AdapterError(6147,105)"));
+  // The demo phone holds only what it takes: everything goes in at once.
+  EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>{});
   ASSERT_EQ(Read(), S_OK);
 
   // The phone keeps its own fields (voice tags, tones, counters ...) and takes the rest in its order.
@@ -512,11 +512,7 @@ TEST_F(PhonebookTest, ABackupOfThePhonebookRestoresTheSameContacts) {
   };
   const std::vector<Fields> restored = Contacts();
   ASSERT_EQ(restored.size(), phone.size());
-  for (std::size_t i = 0; i < phone.size(); ++i) {
-    Fields expected = written(phone[i]);
-    if (i == 10) expected = written({{202, "The Very Long Name of the Regional Office Switchbo"}, {214, "+35898765432"}});
-    EXPECT_EQ(written(restored[i]), expected) << i;
-  }
+  for (std::size_t i = 0; i < phone.size(); ++i) EXPECT_EQ(written(restored[i]), written(phone[i])) << i;
   const std::vector<Fields> simRestored = Contacts(PIT_CONTACT_SIM);
   ASSERT_EQ(simRestored.size(), sim.size());
   for (std::size_t i = 0; i < sim.size(); ++i) EXPECT_EQ(written(simRestored[i]), written(sim[i])) << i;
