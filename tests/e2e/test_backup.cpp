@@ -187,12 +187,20 @@ TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
   EXPECT_TRUE(Files(dir_ / "b").count("phonebook.csv"));
 }
 
-TEST_F(BackupTest, RestoreOfAnEmptyFolderFails) {
+// A folder without backup files fails whatever would load it, naming the files looked for.
+TEST_F(BackupTest, AFolderWithoutBackupFilesFailsAndNamesTheFilesLookedFor) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   fs::create_directory(dir_ / "empty");
-  const Result r = Run({"restore", "empty"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no backup files in empty"), std::string::npos) << r.err;
+  { std::ofstream(dir_ / "empty" / "notes.txt") << "not a backup"; }
+  for (const char* command : {"restore", "memory"}) {
+    SCOPED_TRACE(command);
+    const Result r = Run({command, "empty"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no backup files in empty (looked for phonebook.csv, calendar.csv, profiles.csv, "
+                         "ease-of-use.csv, messages.csv, advanced.csv, fun.csv)"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -104,7 +104,14 @@ struct Run {
       }
     }
     if (failures > 0) throw CFailure(std::to_string(failures) + " backup file(s) in " + dir.string() + " did not load");
-    if (loaded.empty()) throw CFailure("no backup files in " + dir.string());
+    if (loaded.empty()) {
+      std::string names;
+      for (const BackupFile& file : BackupFiles()) {
+        if (!names.empty()) names += ", ";
+        names += file.fileName;
+      }
+      throw CFailure("no backup files in " + dir.string() + " (looked for " + names + ")");
+    }
     return loaded;
   }
 
