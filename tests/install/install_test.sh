@@ -22,6 +22,12 @@ for file in bin/tslctl $libdir/libtslplatform.so $libdir/libtsleng.so $libdir/li
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 
+# The installed program and modules find the platform library in the prefix.
+for elf in "$prefix/bin/tslctl" "$prefix/$libdir/libtsleng.so" "$prefix/$libdir/libqclsim.so"; do
+  found=$(ldd "$elf" | awk '$1 == "libtslplatform.so" { print $3 }')
+  [ -n "$found" ] && [ "$(readlink -f "$found")" = "$(readlink -f "$prefix/$libdir/libtslplatform.so")" ] || fail "${elf#"$prefix/"} takes the platform library from \"$found\""
+done
+
 # Every installed header compiles on its own: none needs one that was left behind.
 while IFS= read -r header; do
   echo "#include \"${header#"$prefix/include/"}\"" | "$cxx" -std=c++20 -fsyntax-only -I"$prefix/include" -x c++ - ||
