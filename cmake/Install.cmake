@@ -15,9 +15,25 @@ install(TARGETS tslctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/qclsim/QclSimControl.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qclsim)
-# The platform headers the public ones include, and those a client needs to create the engine
-# and listen to its events (com.h, connpoint.h).
-set(TSL_CLIENT_PLATFORM_HEADERS bstr.h com.h comerror.h connpoint.h errorinfo.h guid.h hresult.h types.h unknown.h)
+# The platform headers a client needs to create the engine and hear its events (com.h,
+# connpoint.h), and every platform header that those and the public ones include, followed
+# through their #include lines; a change to any of them configures anew.
+file(GLOB TSL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/include/tsleng/*.h)
+set(TSL_CLIENT_PLATFORM_HEADERS com.h connpoint.h)
+set(pending ${TSL_PUBLIC_HEADERS} ${CMAKE_SOURCE_DIR}/src/qclsim/QclSimControl.h
+            ${CMAKE_SOURCE_DIR}/src/platform/com.h ${CMAKE_SOURCE_DIR}/src/platform/connpoint.h)
+while(pending)
+  list(POP_FRONT pending header)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(STRINGS ${header} includes REGEX "^#include \"platform/[^\"]+\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"platform/([^\"]+)\".*" "\\1" name "${line}")
+    if(NOT name IN_LIST TSL_CLIENT_PLATFORM_HEADERS)
+      list(APPEND TSL_CLIENT_PLATFORM_HEADERS ${name})
+      list(APPEND pending ${CMAKE_SOURCE_DIR}/src/platform/${name})
+    endif()
+  endforeach()
+endwhile()
 list(TRANSFORM TSL_CLIENT_PLATFORM_HEADERS PREPEND ${CMAKE_SOURCE_DIR}/src/platform/)
 install(FILES ${TSL_CLIENT_PLATFORM_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
 
