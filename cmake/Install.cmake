@@ -13,15 +13,14 @@ set_target_properties(tsleng qclsim PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS tslplatform tsleng qclsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tslctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/src/qclsim/QclSimControl.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qclsim)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng ${CMAKE_SOURCE_DIR}/include/qclsim
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The platform headers a client needs to create the engine and hear its events (com.h,
 # connpoint.h), and every platform header that those and the public ones include, followed
 # through their #include lines; a change to any of them configures anew.
-file(GLOB TSL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/include/tsleng/*.h)
+file(GLOB TSL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/include/tsleng/*.h ${CMAKE_SOURCE_DIR}/include/qclsim/*.h)
 set(TSL_CLIENT_PLATFORM_HEADERS com.h connpoint.h)
-set(pending ${TSL_PUBLIC_HEADERS} ${CMAKE_SOURCE_DIR}/src/qclsim/QclSimControl.h
-            ${CMAKE_SOURCE_DIR}/src/platform/com.h ${CMAKE_SOURCE_DIR}/src/platform/connpoint.h)
+set(pending ${TSL_PUBLIC_HEADERS} ${CMAKE_SOURCE_DIR}/src/platform/com.h ${CMAKE_SOURCE_DIR}/src/platform/connpoint.h)
 while(pending)
   list(POP_FRONT pending header)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
