@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${CXX:-}" in
-  *clang*) bash scripts/deps.sh clang ;;
+  *clang*) TSL_DEPS_EXTRA=clang bash scripts/deps.sh ;;
   *) bash scripts/deps.sh ;;
 esac
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when they are missing, and any further packages
-# named as arguments (e.g. clang). As root it installs them; otherwise it names them and stops.
-# Usage: scripts/deps.sh [PACKAGE...]
+# Installs the Debian packages the build needs when they are missing. As root it installs them;
+# otherwise it names them and stops.
 set -euo pipefail
 
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev "$@"; do
+# TSL_DEPS_EXTRA names further packages a script needs (clang for the fuzz targets).
+for pkg in cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev ${TSL_DEPS_EXTRA:-}; do
   have "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
