@@ -5,6 +5,8 @@
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/LegacyMessage.h"
+#include "qclsim/MessageObject.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
@@ -35,13 +37,17 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 6> kServed = {{
+constexpr std::array<ServedClass, 9> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
+    // Messages.
+    Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
+    {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
+    {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
