@@ -28,6 +28,14 @@ HRESULT CIdentityService::ReadPhoneId(BSTR* phoneId) {
   return ReadText(call, call.Failed() ? "" : call.Phone().Get<CIdentitySection>().phoneId, phoneId);
 }
 
+HRESULT CIdentityService::QueryCapability(LONG capability, SHORT* flag) {
+  CCall call = Enter("Capabilities.QueryCapability", Needs::LegacyModel);
+  return Answer(call, flag, [&] {
+    return capability == QCL_CAPABILITY_LEGACY_CALENDAR ? call.Phone().Get<CLegacyCalendarSection>().readable
+                                                       : SHORT{0};
+  });
+}
+
 HRESULT CIdentityService::GetAdapterError(LONG* error) { return AdapterError("IdentityService.GetAdapterError", error); }
 
 }  // namespace tsl::qclsim

@@ -1,0 +1,59 @@
+#include "qclsim/CalendarData.h"
+
+#include <string>
+
+namespace tsl::qclsim {
+
+namespace {
+
+// What the record keeps for a value of type T: texts as the text itself, dates as doubles.
+template <class T>
+using Stored = std::conditional_t<std::is_same_v<T, BSTR>, std::u16string, T>;
+
+}  // namespace
+
+HRESULT CCalendarData::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid != IID_IUnknown && (spec_ == nullptr || iid != spec_->iid)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return CSimObject::QueryInterface(iid, out);
+}
+
+CCall CCalendarData::EnterField(std::string_view method) {
+  std::string operation = spec_ != nullptr ? spec_->name : "CalendarData";
+  operation += '.';
+  operation += method;
+  return Enter(operation, Needs::Nothing);
+}
+
+template <class T>
+HRESULT CCalendarData::GetField(std::string_view method, std::string_view field, T* value) {
+  CCall call = EnterField(method);
+  if (call.Failed()) return call.Result();
+  if (value == nullptr) return E_POINTER;
+  // Reached only through an interface the data object answers, so the field is the kind's.
+  const auto it = record_->fields.find(field);
+  const Stored<T>* stored = it == record_->fields.end() ? nullptr : std::get_if<Stored<T>>(&it->second);
+  // A field never set reads as the phone's blank: zero or an empty text.
+  *value = stored != nullptr ? T(*stored) : T{};
+  if constexpr (std::is_same_v<T, BSTR>) {
+    if (stored == nullptr) *value = BSTR(u"");
+  }
+  return S_OK;
+}
+
+template <class T>
+HRESULT CCalendarData::SetField(std::string_view method, std::string_view field, const T& value) {
+  CCall call = EnterField(method);
+  if (call.Failed()) return call.Result();
+  if constexpr (std::is_same_v<T, BSTR>) {
+    record_->fields.insert_or_assign(std::string(field), FieldValue(value.str()));
+  } else {
+    record_->fields.insert_or_assign(std::string(field), FieldValue(Stored<T>(value)));
+  }
+  return S_OK;
+}
+
+}  // namespace tsl::qclsim
