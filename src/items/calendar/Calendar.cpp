@@ -1,14 +1,26 @@
 #include "items/calendar/Calendar.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/TaskContext.h"
 #include "items/Pits.h"
 #include "items/calendar/CalendarBirthday.h"
 #include "items/calendar/CalendarBirthday2.h"
 #include "items/calendar/CalendarCallTo.h"
 #include "items/calendar/CalendarCallTo2.h"
+#include "items/calendar/CalendarItem.h"
 #include "items/calendar/CalendarMeeting.h"
 #include "items/calendar/CalendarMeeting2.h"
 #include "items/calendar/CalendarMessage.h"
 #include "items/calendar/CalendarMessage2.h"
 #include "items/calendar/CalendarReminder2.h"
+#include "platform/com.h"
+#include "platform/comerror.h"
+#include "platform/safearray.h"
+#include "qcl/QclCalendar.h"
+#include "qcl/QclIdentity.h"
+#include "tsleng/TSLEngineIds.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -23,6 +35,48 @@ constexpr PropertyDescriptor kRows[] = {
     {PIT_CLDR2_REMINDER, "PIT_CLDR2_REMINDER", "calendar_reminder", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarReminder2), 0},
     kEndOfMap,
 };
+
+using tsl::com::ComPtr;
+
+// The calendar service's kinds, in the order they are read and erased.
+constexpr std::array<LONG, 5> kServiceTypes = {QCL_CAL_MEETING, QCL_CAL_CALL, QCL_CAL_BIRTHDAY, QCL_CAL_MEMO,
+                                               QCL_CAL_REMINDER};
+
+template <class T>
+ComPtr<T> Service(CTaskContext& ctx) {
+  if (!ctx.services) _com_issue_error(E_POINTER);
+  ComPtr<T> service = ctx.services->Get<T>();
+  if (!service) _com_issue_error(E_POINTER);
+  return service;
+}
+
+template <class QclObject>
+LONG AdapterErrorOf(QclObject& object) {
+  LONG error = -1;
+  object.GetAdapterError(&error);
+  return error;
+}
+
+// The locations of a list a calendar service handed out; the VARIANT is cleared. Anything but
+// an array of 16- or 32-bit numbers holds no location.
+std::vector<LONG> TakeLocations(VARIANT& list) {
+  std::vector<LONG> locations;
+  SAFEARRAY* array = list.parray.get();
+  const VARTYPE element = static_cast<VARTYPE>(list.vt & ~VT_ARRAY);
+  void* raw = nullptr;
+  if ((list.vt & VT_ARRAY) && array && (element == VT_I2 || element == VT_I4) &&
+      SUCCEEDED(SafeArrayAccessData(array, &raw))) {
+    const ULONG count = array->Count();
+    locations.reserve(count);
+    for (ULONG i = 0; i < count; ++i) {
+      locations.push_back(element == VT_I2 ? static_cast<const SHORT*>(raw)[i] : static_cast<const LONG*>(raw)[i]);
+    }
+    SafeArrayUnaccessData(array);
+  }
+  VariantClear(&list);
+  return locations;
+}
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendar, CObjectPhoneItem, kRows)
@@ -33,4 +87,424 @@ void CCalendar::LoadFromCsv(CCsvFile& file) {
                                              {PIT_CLDR_BIRTHDAY}, {PIT_CLDR2_MEETING}, {PIT_CLDR2_CALLTO},
                                              {PIT_CLDR2_MEMO},    {PIT_CLDR2_BIRTHDAY}, {PIT_CLDR2_REMINDER}};
   LoadCollection(file, kKinds);
+}
+
+int CCalendar::PitFromIndexedType(LONG type) {
+  switch (type) {
+    case 0: case QCL_ICAL_MEETING: return PIT_CLDR_MEETING;
+    case 1: case QCL_ICAL_CALL: return PIT_CLDR_CALLTO;
+    case 2: case QCL_ICAL_MEMO: return PIT_CLDR_MESSAGE;
+    case 3: case QCL_ICAL_BIRTHDAY: return PIT_CLDR_BIRTHDAY;
+    default: return -1;
+  }
+}
+
+int CCalendar::PitFromServiceType(LONG type) {
+  switch (type) {
+    case QCL_CAL_MEETING: return PIT_CLDR2_MEETING;
+    case QCL_CAL_CALL: return PIT_CLDR2_CALLTO;
+    case QCL_CAL_MEMO: return PIT_CLDR2_MEMO;
+    case QCL_CAL_BIRTHDAY: return PIT_CLDR2_BIRTHDAY;
+    case QCL_CAL_REMINDER: return PIT_CLDR2_REMINDER;
+    default: return -1;
+  }
+}
+
+LONG CCalendar::ServiceTypeFromPit(int pit) {
+  switch (pit) {
+    case PIT_CLDR_MEETING: case PIT_CLDR2_MEETING: return QCL_CAL_MEETING;
+    case PIT_CLDR_CALLTO: case PIT_CLDR2_CALLTO: return QCL_CAL_CALL;
+    case PIT_CLDR_MESSAGE: case PIT_CLDR2_MEMO: return QCL_CAL_MEMO;
+    case PIT_CLDR_BIRTHDAY: case PIT_CLDR2_BIRTHDAY: return QCL_CAL_BIRTHDAY;
+    case PIT_CLDR2_REMINDER: return QCL_CAL_REMINDER;
+    default: return -1;
+  }
+}
+
+bool CCalendar::IsCalendarChosen(CTaskContext& ctx) {
+  if (!ctx.IsSupported(PIT_CALENDAR)) return false;
+  // The first PIT of each kind stands for it (both generations share their engine items).
+  for (const int pit : {PIT_CLDR_MEETING, PIT_CLDR_CALLTO, PIT_CLDR_BIRTHDAY, PIT_CLDR_MESSAGE, PIT_CLDR2_REMINDER}) {
+    if (ctx.IsSelected(pit)) return true;
+  }
+  return false;
+}
+
+CCalendar::Path CCalendar::ChooseCalendarPath(CTaskContext& ctx) {
+  if (ctx.IsLegacyModel()) return Path::Legacy;
+  return ctx.UsesQclCalendar() ? Path::Service : Path::Indexed;
+}
+
+bool CCalendar::SkipsUnknownKind(CTaskContext& ctx, int pit) {
+  if (pit != -1) return false;
+  if (!unknownKindReported) {
+    unknownKindReported = true;
+    ctx.ReportFailure(TSL_E_NOT_ENGINE_ITEM, GetPit());
+  }
+  return true;
+}
+
+// ---- counting ----
+
+bool CCalendar::IsLegacyCalendarReadable(CTaskContext& ctx) {
+  try {
+    const ComPtr<IQclCapabilities> capabilities = Service<IQclIdentityService>(ctx).As<IQclCapabilities>();
+    if (!capabilities) _com_issue_error(E_POINTER);
+    SHORT flag = 0;
+    if (FAILED(capabilities->QueryCapability(QCL_CAPABILITY_LEGACY_CALENDAR, &flag))) {
+      ctx.ReportAdapterError(AdapterErrorOf(*capabilities), GetPit());
+      return false;
+    }
+    return flag != 0;
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+    return false;
+  }
+}
+
+int CCalendar::CountEntriesOnPhone(CTaskContext& ctx) {
+  int count = 0;
+  try {
+    if (ctx.UsesQclCalendar()) {
+      const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+      // All five kinds count, selected or not; the read that follows reports what fails here.
+      for (const LONG type : {QCL_CAL_MEETING, QCL_CAL_MEMO, QCL_CAL_CALL, QCL_CAL_BIRTHDAY, QCL_CAL_REMINDER}) {
+        VARIANT list;
+        if (FAILED(service->GetLocations(type, &list))) return 0;
+        count += static_cast<int>(std::min<std::size_t>(TakeLocations(list).size(), 0x7FFFFFFF - count));
+      }
+      return count;
+    }
+    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+    SHORT stored = 0;
+    if (FAILED(service->GetCount(0.0, &stored))) {
+      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+      return 0;
+    }
+    return std::max<int>(stored, 0);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+    return count;
+  }
+}
+
+int CCalendar::CountSelectedEntries(CTaskContext& ctx) {
+  int count = 0;
+  for (std::size_t i = 0; i < GetChildCount(); ++i) {
+    const CPhoneItem* child = GetChild(i);
+    if (child->IsKindOf(RUNTIME_CLASS(CCalendarItem)) && ctx.IsSelected(child->GetPit())) ++count;
+  }
+  return count;
+}
+
+void CCalendar::CountEraseWork(CTaskContext& ctx) {
+  if (!IsCalendarChosen(ctx)) return;
+  if (ChooseCalendarPath(ctx) == Path::Legacy) {
+    ctx.AddToProgressTotal(0);
+    return;
+  }
+  ctx.AddToProgressTotal(CountEntriesOnPhone(ctx) > 0 ? 1 : 0);
+}
+
+void CCalendar::CountReadWork(CTaskContext& ctx) {
+  if (!IsCalendarChosen(ctx)) return;
+  if (ChooseCalendarPath(ctx) == Path::Legacy) {
+    if (IsLegacyCalendarReadable(ctx)) ctx.AddToProgressTotal(1);
+    return;
+  }
+  ctx.AddToProgressTotal(CountEntriesOnPhone(ctx));
+}
+
+void CCalendar::CountWriteWork(CTaskContext& ctx) {
+  if (!ctx.IsSupported(PIT_CALENDAR)) return;
+  const int entries = CountSelectedEntries(ctx);
+  ctx.AddToProgressTotal(entries);
+  if (entries > 0) ctx.AddToProgressTotal(1);  // the erase before the write
+}
+
+// ---- reading ----
+
+void CCalendar::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsCalendarChosen(ctx)) return;
+  unknownKindReported = false;
+  switch (ChooseCalendarPath(ctx)) {
+    case Path::Legacy: ReadLegacy(ctx); break;
+    case Path::Service: ReadService(ctx); break;
+    case Path::Indexed: ReadIndexed(ctx); break;
+  }
+}
+
+bool CCalendar::AddEntryFromIndexed(CTaskContext& ctx, IQclCalendarEntry& entry, int& pit) {
+  ComPtr<IUnknown> data;
+  LONG type = QCL_CALENDAR_NO_TYPE;
+  pit = -1;
+  if (FAILED(entry.GetData(&data)) || FAILED(entry.GetType(&type))) return false;
+  pit = PitFromIndexedType(type);
+  if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit)) return true;
+  auto* child = static_cast<CCalendarItem*>(AddChild(pit));
+  if (child == nullptr) return false;
+  child->ReadEntryData(ctx, std::move(data));
+  ctx.MarkInMemory(pit);
+  ctx.ReportProgress(pit, 1);
+  return true;
+}
+
+bool CCalendar::AddEntryFromService(CTaskContext& ctx, IQclCalendarItem& item, int& pit) {
+  ComPtr<IUnknown> data;
+  LONG type = QCL_CALENDAR_NO_TYPE;
+  pit = -1;
+  HRESULT hr = item.GetData(&data);
+  if (SUCCEEDED(hr)) hr = item.GetType(&type);
+  if (FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+    return false;
+  }
+  pit = PitFromServiceType(type);
+  if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit)) return true;
+  auto* child = static_cast<CCalendarItem*>(AddChild(pit));
+  if (child == nullptr) return false;
+  child->ReadEntryData(ctx, std::move(data));
+  ctx.MarkInMemory(pit);
+  return true;
+}
+
+void CCalendar::ReadLegacy(CTaskContext& ctx) {
+  if (!IsLegacyCalendarReadable(ctx)) return;
+  bool tookOver = false;
+  try {
+    const ComPtr<IQclLegacyCalendarService> service = Service<IQclLegacyCalendarService>(ctx);
+    for (LONG location = 1; location <= QCL_LEGACY_CALENDAR_LOCATIONS; ++location) {
+      ComPtr<IQclCalendarEntry> entry;
+      if (FAILED(service->ReadEntry(location, &entry))) {
+        const LONG error = AdapterErrorOf(*service);
+        // The first empty location ends the scan.
+        if (error == QCL_ERROR_CALENDAR_EMPTY || error == QCL_ERROR_CALENDAR_NONE) break;
+        ctx.ReportAdapterError(error, GetPit());
+        return;
+      }
+      if (!entry) _com_issue_error(E_POINTER);
+      int pit = -1;
+      if (!AddEntryFromIndexed(ctx, *entry, pit)) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        break;
+      }
+      if (!tookOver && pit != -1) ctx.ReportProgress(pit, 0);
+      tookOver = true;
+      service->EntryDone();
+    }
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+  if (tookOver) ctx.ReportProgress(GetPit(), 1);
+}
+
+void CCalendar::ReadIndexed(CTaskContext& ctx) {
+  try {
+    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+    VARIANT list;
+    if (FAILED(service->GetLocations(&list))) {
+      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+      return;
+    }
+    for (const LONG location : TakeLocations(list)) {
+      ComPtr<IQclCalendarEntry> entry;
+      if (FAILED(service->ReadEntry(location, &entry))) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        return;
+      }
+      if (!entry) _com_issue_error(E_POINTER);
+      int pit = -1;
+      if (!AddEntryFromIndexed(ctx, *entry, pit)) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        break;
+      }
+    }
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CCalendar::ReadService(CTaskContext& ctx) {
+  try {
+    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+    for (const LONG type : kServiceTypes) {
+      if (!ctx.IsSelected(PitFromServiceType(type))) continue;
+      VARIANT list;
+      // A kind that cannot be listed is reported; the other kinds are still read.
+      if (const HRESULT hr = service->GetLocations(type, &list); FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        continue;
+      }
+      for (const LONG location : TakeLocations(list)) {
+        if (location < 0) continue;
+        ComPtr<IQclCalendarItem> item;
+        if (const HRESULT hr = service->GetItem(location, &item); FAILED(hr)) {
+          ctx.ReportFailure(hr, GetPit());
+          continue;
+        }
+        if (!item) _com_issue_error(E_POINTER);
+        int pit = -1;
+        if (AddEntryFromService(ctx, *item, pit) && pit != -1) ctx.ReportProgress(pit, 1);
+      }
+    }
+    SetStatus(ITEM_READ);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+// ---- erasing ----
+
+void CCalendar::EraseFromPhone(CTaskContext& ctx) {
+  if (!IsCalendarChosen(ctx)) return;
+  unknownKindReported = false;
+  switch (ChooseCalendarPath(ctx)) {
+    case Path::Legacy: break;
+    case Path::Service: EraseService(ctx); break;
+    case Path::Indexed: EraseIndexed(ctx); break;
+  }
+}
+
+void CCalendar::EraseIndexed(CTaskContext& ctx) {
+  bool erased = false;
+  try {
+    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+    VARIANT list;
+    if (FAILED(service->GetLocations(&list))) {
+      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+      return;
+    }
+    // The list is taken once, before anything is deleted.
+    for (const LONG location : TakeLocations(list)) {
+      ComPtr<IQclCalendarEntry> entry;
+      ComPtr<IUnknown> data;
+      LONG type = QCL_CALENDAR_NO_TYPE;
+      if (FAILED(service->ReadEntry(location, &entry)) || !entry || FAILED(entry->GetData(&data)) ||
+          FAILED(entry->GetType(&type))) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        break;
+      }
+      const int pit = PitFromIndexedType(type);
+      if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+      if (FAILED(service->DeleteEntry(1, location))) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        continue;
+      }
+      erased = true;
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+  if (erased) ctx.ReportProgress(GetPit(), 1);
+}
+
+void CCalendar::EraseService(CTaskContext& ctx) {
+  bool erased = false;
+  try {
+    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+    for (const LONG type : kServiceTypes) {
+      const int pit = PitFromServiceType(type);
+      if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+      // The entries that stay would be doubled by the write that follows: it must be heard.
+      if (const HRESULT hr = service->DeleteAll(type); FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        continue;
+      }
+      erased = true;
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+  if (erased) ctx.ReportProgress(GetPit(), 1);
+}
+
+// ---- writing ----
+
+void CCalendar::WriteToPhone(CTaskContext& ctx) {
+  if (!IsCalendarChosen(ctx)) return;
+  EraseFromPhone(ctx);
+  switch (ChooseCalendarPath(ctx)) {
+    case Path::Legacy: break;
+    case Path::Service: WriteService(ctx); break;
+    case Path::Indexed: WriteIndexed(ctx); break;
+  }
+}
+
+std::vector<CCalendarItem*> CCalendar::EntriesToWrite(CTaskContext& ctx) {
+  std::vector<CCalendarItem*> entries;
+  for (std::size_t i = 0; i < GetChildCount(); ++i) {
+    CPhoneItem* child = GetChild(i);
+    if (!child->IsKindOf(RUNTIME_CLASS(CCalendarItem))) continue;
+    if (ctx.IsSelected(child->GetPit()) && ctx.IsSupported(child->GetPit()))
+      entries.push_back(static_cast<CCalendarItem*>(child));
+  }
+  return entries;
+}
+
+void CCalendar::WriteIndexed(CTaskContext& ctx) {
+  if (CountSelectedEntries(ctx) == 0) return;
+  ctx.ReportProgress(GetPit(), 0);
+  bool reminderReported = false;
+  try {
+    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+    for (CCalendarItem* child : EntriesToWrite(ctx)) {
+      const int pit = child->GetPit();
+      // The indexed calendar has no reminders: storing one would leave a blank entry of no type.
+      if (pit == PIT_CLDR2_REMINDER) {
+        if (!std::exchange(reminderReported, true)) ctx.ReportFailure(TSL_E_NOT_ENGINE_ITEM, pit);
+        ctx.ReportProgress(pit, 1);
+        continue;
+      }
+      ComPtr<IQclCalendarEntry> entry;
+      if (FAILED(service->CreateEntry(&entry)) || !entry) {
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+        ctx.ReportProgress(pit, 1);
+        continue;
+      }
+      child->FillIndexedEntry(ctx, entry);
+      SHORT location = 0;
+      if (FAILED(service->WriteEntry(entry.Get(), &location)))
+        ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
+      ctx.ReportProgress(pit, 1);
+    }
+    SetStatus(ITEM_WRITTEN);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CCalendar::WriteService(CTaskContext& ctx) {
+  if (CountSelectedEntries(ctx) == 0) return;
+  ctx.ReportProgress(GetPit(), 0);
+  try {
+    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+    CLSID itemClass{};
+    const HRESULT found = CLSIDFromProgID(kQclCalendarItemProgId, &itemClass);
+    for (CCalendarItem* child : EntriesToWrite(ctx)) {
+      const int pit = child->GetPit();
+      ComPtr<IQclCalendarItem> item;
+      HRESULT hr = FAILED(found) ? found
+                                 : CoCreateInstance(itemClass, nullptr, CLSCTX_ALL, IID_IQclCalendarItem,
+                                                    reinterpret_cast<void**>(&item));
+      if (SUCCEEDED(hr) && !item) hr = E_POINTER;
+      if (FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        ctx.ReportProgress(pit, 1);
+        continue;
+      }
+      if (hr = item->SetType(ServiceTypeFromPit(pit)); FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        return;
+      }
+      child->FillCalendarItem(ctx, item);
+      LONG location = 0;
+      if (hr = service->AddItem(item.Get(), &location); FAILED(hr)) ctx.ReportFailure(hr, GetPit());
+      ctx.ReportProgress(pit, 1);
+    }
+    SetStatus(ITEM_WRITTEN);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
 }
