@@ -34,8 +34,8 @@ HRESULT CCalendarData::GetField(std::string_view method, std::string_view field,
   if (call.Failed()) return call.Result();
   if (value == nullptr) return E_POINTER;
   // Reached only through an interface the data object answers, so the field is the kind's.
-  const auto it = record_->fields.find(field);
-  const Stored<T>* stored = it == record_->fields.end() ? nullptr : std::get_if<Stored<T>>(&it->second);
+  const FieldValue* found = record_->Find(field);
+  const Stored<T>* stored = found == nullptr ? nullptr : std::get_if<Stored<T>>(found);
   // A field never set reads as the phone's blank: zero or an empty text.
   *value = stored != nullptr ? T(*stored) : T{};
   if constexpr (std::is_same_v<T, BSTR>) {
@@ -49,9 +49,9 @@ HRESULT CCalendarData::SetField(std::string_view method, std::string_view field,
   CCall call = EnterField(method);
   if (call.Failed()) return call.Result();
   if constexpr (std::is_same_v<T, BSTR>) {
-    record_->fields.insert_or_assign(std::string(field), FieldValue(value.str()));
+    record_->Set(field, FieldValue(value.str()));
   } else {
-    record_->fields.insert_or_assign(std::string(field), FieldValue(Stored<T>(value)));
+    record_->Set(field, FieldValue(Stored<T>(value)));
   }
   return S_OK;
 }

@@ -109,6 +109,23 @@ const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type) 
   return (path == CalendarPath::Legacy ? kLegacy : kIndexed)[type % 4];
 }
 
+const FieldValue* CalendarRecord::Find(std::string_view name) const {
+  for (const auto& [field, value] : fields) {
+    if (field == name) return &value;
+  }
+  return nullptr;
+}
+
+void CalendarRecord::Set(std::string_view name, FieldValue value) {
+  for (auto& [field, stored] : fields) {
+    if (field == name) {
+      stored = std::move(value);
+      return;
+    }
+  }
+  fields.emplace_back(std::string(name), std::move(value));
+}
+
 const CalendarRecord* CCalendarStore::At(LONG location) const {
   const auto it = entries_.find(location);
   return it == entries_.end() ? nullptr : &it->second;
@@ -162,7 +179,7 @@ void CCalendarStore::Load(const CImageNode& node, LONG minLocation) {
       for (const auto& [name, value] : fields.Value().items()) {
         const CalendarFieldSpec* field = spec ? spec->Find(name) : nullptr;
         if (field == nullptr) fields.Fail(name, "not a field of an entry of type " + std::to_string(record.type));
-        record.fields.emplace(name, LoadValue(fields.Child(name), field->kind));
+        record.Set(name, LoadValue(fields.Child(name), field->kind));
       }
     }
     if (!entries_.emplace(static_cast<LONG>(location), std::move(record)).second) {

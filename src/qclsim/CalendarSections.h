@@ -8,7 +8,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/guid.h"
 #include "platform/types.h"
@@ -40,9 +42,13 @@ struct CalendarInterfaceSpec {
 // type code the path does not know.
 const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type);
 
+// Fields keep the order they were first given in, so that a saved image reads as it was written.
 struct CalendarRecord {
   LONG type;
-  std::map<std::string, FieldValue, std::less<>> fields;
+  std::vector<std::pair<std::string, FieldValue>> fields;
+
+  const FieldValue* Find(std::string_view name) const;
+  void Set(std::string_view name, FieldValue value);
 };
 
 // Entries by location, from 1 up (the calendar service's image may also hold negative ones).
