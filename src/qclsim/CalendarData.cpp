@@ -25,7 +25,7 @@ CCall CCalendarData::EnterField(std::string_view method) {
   std::string operation = spec_ != nullptr ? spec_->name : "CalendarData";
   operation += '.';
   operation += method;
-  return Enter(operation, Needs::Nothing);
+  return EnterCalendar(operation, Needs::Nothing, path_);
 }
 
 template <class T>

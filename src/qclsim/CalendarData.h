@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "qcl/QclCalendar.h"
+#include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarSections.h"
 #include "qclsim/SimObject.h"
 
@@ -28,8 +29,8 @@ class CCalendarData final
                         IQclMeetingData, IQclCallData, IQclMemoData, IQclBirthdayData, IQclReminderData> {
  public:
   // spec null: the entry's type has no kind on this path, and only IUnknown is answered.
-  CCalendarData(std::shared_ptr<CalendarRecord> record, const CalendarInterfaceSpec* spec)
-      : record_(std::move(record)), spec_(spec) {}
+  CCalendarData(std::shared_ptr<CalendarRecord> record, CalendarPath path, const CalendarInterfaceSpec* spec)
+      : record_(std::move(record)), path_(path), spec_(spec) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 
@@ -47,6 +48,7 @@ class CCalendarData final
   CCall EnterField(std::string_view method);
 
   std::shared_ptr<CalendarRecord> record_;  // guarded by the model lock
+  CalendarPath path_;
   const CalendarInterfaceSpec* spec_;
 };
 

@@ -14,13 +14,13 @@ std::string Operation(const char* object, const char* method) { return std::stri
 
 template <class Interface, CalendarPath kPath>
 HRESULT CCalendarEntryObject<Interface, kPath>::GetType(LONG* type) {
-  CCall call = this->Enter(Operation(kName, "GetType"), Needs::Nothing);
+  CCall call = EnterCalendar(Operation(kName, "GetType"), Needs::Nothing, path_);
   return Answer(call, type, [&] { return record_->type; });
 }
 
 template <class Interface, CalendarPath kPath>
 HRESULT CCalendarEntryObject<Interface, kPath>::SetType(LONG type) {
-  CCall call = this->Enter(Operation(kName, "SetType"), Needs::Nothing);
+  CCall call = EnterCalendar(Operation(kName, "SetType"), Needs::Nothing, path_);
   if (call.Failed()) return call.Result();
   if (CalendarInterfaceFor(path_, type) == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   record_->type = type;
@@ -29,18 +29,18 @@ HRESULT CCalendarEntryObject<Interface, kPath>::SetType(LONG type) {
 
 template <class Interface, CalendarPath kPath>
 HRESULT CCalendarEntryObject<Interface, kPath>::GetData(IUnknown** data) {
-  CCall call = this->Enter(Operation(kName, "GetData"), Needs::Nothing);
+  CCall call = EnterCalendar(Operation(kName, "GetData"), Needs::Nothing, path_);
   if (data == nullptr) return E_POINTER;
   *data = nullptr;
   if (call.Failed()) return call.Result();
-  auto object = tsl::com::MakeObject<CCalendarData>(record_, CalendarInterfaceFor(path_, record_->type));
+  auto object = tsl::com::MakeObject<CCalendarData>(record_, path_, CalendarInterfaceFor(path_, record_->type));
   *data = static_cast<IUnknown*>(static_cast<IQclLegacyMeetingData*>(object.Detach()));
   return S_OK;
 }
 
 template <class Interface, CalendarPath kPath>
 HRESULT CCalendarEntryObject<Interface, kPath>::GetAdapterError(LONG* error) {
-  return this->AdapterError(Operation(kName, "GetAdapterError"), error);
+  return CalendarAdapterErrorOf(Operation(kName, "GetAdapterError"), path_, error);
 }
 
 template class CCalendarEntryObject<IQclCalendarEntry, CalendarPath::Indexed>;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "qcl/QclCalendar.h"
+#include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarSections.h"
 #include "qclsim/SimObject.h"
 

@@ -1,5 +1,6 @@
 #include "qclsim/CalendarService.h"
 
+#include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
 #include "qclsim/CalendarLocations.h"
 
@@ -14,7 +15,7 @@ bool IsKind(LONG type) { return CalendarInterfaceFor(CalendarPath::Service, type
 }  // namespace
 
 HRESULT CCalendarService::GetLocations(LONG type, VARIANT* locations) {
-  CCall call = Enter("CalendarService.GetLocations", Needs::CurrentModel);
+  CCall call = EnterCalendar("CalendarService.GetLocations", Needs::CurrentModel, CalendarPath::Service);
   if (call.Failed()) return call.Result();
   if (locations == nullptr) return E_POINTER;
   if (!IsKind(type)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
@@ -23,7 +24,7 @@ HRESULT CCalendarService::GetLocations(LONG type, VARIANT* locations) {
 }
 
 HRESULT CCalendarService::GetItem(LONG location, IQclCalendarItem** item) {
-  CCall call = Enter("CalendarService.GetItem", Needs::CurrentModel);
+  CCall call = EnterCalendar("CalendarService.GetItem", Needs::CurrentModel, CalendarPath::Service);
   if (item == nullptr) return E_POINTER;
   *item = nullptr;
   if (call.Failed()) return call.Result();
@@ -34,7 +35,7 @@ HRESULT CCalendarService::GetItem(LONG location, IQclCalendarItem** item) {
 }
 
 HRESULT CCalendarService::AddItem(IQclCalendarItem* item, LONG* location) {
-  CCall call = Enter("CalendarService.AddItem", Needs::CurrentModel);
+  CCall call = EnterCalendar("CalendarService.AddItem", Needs::CurrentModel, CalendarPath::Service);
   if (call.Failed()) return call.Result();
   if (location == nullptr) return E_POINTER;
   const auto* ours = dynamic_cast<const CCalendarItem*>(item);
@@ -47,13 +48,13 @@ HRESULT CCalendarService::AddItem(IQclCalendarItem* item, LONG* location) {
 }
 
 HRESULT CCalendarService::DeleteAll(LONG type) {
-  CCall call = Enter("CalendarService.DeleteAll", Needs::CurrentModel);
+  CCall call = EnterCalendar("CalendarService.DeleteAll", Needs::CurrentModel, CalendarPath::Service);
   if (call.Failed()) return call.Result();
   if (!IsKind(type)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   if (Store(call).EraseType(type)) call.Changed();
   return S_OK;
 }
 
-HRESULT CCalendarService::GetAdapterError(LONG* error) { return AdapterError("CalendarService.GetAdapterError", error); }
+HRESULT CCalendarService::GetAdapterError(LONG* error) { return CalendarAdapterErrorOf("CalendarService.GetAdapterError", CalendarPath::Service, error); }
 
 }  // namespace tsl::qclsim

@@ -1,5 +1,6 @@
 #include "qclsim/IndexedCalendarService.h"
 
+#include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
 #include "qclsim/CalendarLocations.h"
 
@@ -12,20 +13,20 @@ CCalendarStore& Store(CCall& call) { return call.Phone().Get<CIndexedCalendarSec
 }  // namespace
 
 HRESULT CIndexedCalendarService::GetLocations(VARIANT* locations) {
-  CCall call = Enter("IndexedCalendarService.GetLocations", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.GetLocations", Needs::CurrentModel, CalendarPath::Indexed);
   if (call.Failed()) return call.Result();
   if (locations == nullptr) return E_POINTER;
   return LocationList<SHORT>(Store(call).Entries(), VT_I2, [](const CalendarRecord&) { return true; }, locations);
 }
 
 HRESULT CIndexedCalendarService::GetCount(double reserved, SHORT* count) {
-  CCall call = Enter("IndexedCalendarService.GetCount", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.GetCount", Needs::CurrentModel, CalendarPath::Indexed);
   if (!call.Failed() && reserved != 0.0) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   return Answer(call, count, [&] { return static_cast<SHORT>(Store(call).Entries().size()); });
 }
 
 HRESULT CIndexedCalendarService::ReadEntry(LONG location, IQclCalendarEntry** entry) {
-  CCall call = Enter("IndexedCalendarService.ReadEntry", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.ReadEntry", Needs::CurrentModel, CalendarPath::Indexed);
   if (entry == nullptr) return E_POINTER;
   *entry = nullptr;
   if (call.Failed()) return call.Result();
@@ -36,7 +37,7 @@ HRESULT CIndexedCalendarService::ReadEntry(LONG location, IQclCalendarEntry** en
 }
 
 HRESULT CIndexedCalendarService::CreateEntry(IQclCalendarEntry** entry) {
-  CCall call = Enter("IndexedCalendarService.CreateEntry", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.CreateEntry", Needs::CurrentModel, CalendarPath::Indexed);
   if (entry == nullptr) return E_POINTER;
   *entry = nullptr;
   if (call.Failed()) return call.Result();
@@ -45,7 +46,7 @@ HRESULT CIndexedCalendarService::CreateEntry(IQclCalendarEntry** entry) {
 }
 
 HRESULT CIndexedCalendarService::WriteEntry(IQclCalendarEntry* entry, SHORT* location) {
-  CCall call = Enter("IndexedCalendarService.WriteEntry", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.WriteEntry", Needs::CurrentModel, CalendarPath::Indexed);
   if (call.Failed()) return call.Result();
   if (location == nullptr) return E_POINTER;
   const auto* ours = dynamic_cast<const CCalendarEntry*>(entry);
@@ -62,7 +63,7 @@ HRESULT CIndexedCalendarService::WriteEntry(IQclCalendarEntry* entry, SHORT* loc
 }
 
 HRESULT CIndexedCalendarService::DeleteEntry(LONG mode, LONG location) {
-  CCall call = Enter("IndexedCalendarService.DeleteEntry", Needs::CurrentModel);
+  CCall call = EnterCalendar("IndexedCalendarService.DeleteEntry", Needs::CurrentModel, CalendarPath::Indexed);
   if (call.Failed()) return call.Result();
   if (mode != 1) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   if (!Store(call).Erase(location)) return call.Fail(QCL_ERROR_CALENDAR_EMPTY);
@@ -71,7 +72,7 @@ HRESULT CIndexedCalendarService::DeleteEntry(LONG mode, LONG location) {
 }
 
 HRESULT CIndexedCalendarService::GetAdapterError(LONG* error) {
-  return AdapterError("IndexedCalendarService.GetAdapterError", error);
+  return CalendarAdapterErrorOf("IndexedCalendarService.GetAdapterError", CalendarPath::Indexed, error);
 }
 
 }  // namespace tsl::qclsim

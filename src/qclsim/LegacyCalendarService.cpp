@@ -1,11 +1,12 @@
 #include "qclsim/LegacyCalendarService.h"
 
+#include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
 
 namespace tsl::qclsim {
 
 HRESULT CLegacyCalendarService::ReadEntry(LONG location, IQclCalendarEntry** entry) {
-  CCall call = Enter("LegacyCalendarService.ReadEntry", Needs::LegacyModel);
+  CCall call = EnterCalendar("LegacyCalendarService.ReadEntry", Needs::LegacyModel, CalendarPath::Legacy);
   if (entry == nullptr) return E_POINTER;
   *entry = nullptr;
   if (call.Failed()) return call.Result();
@@ -17,11 +18,11 @@ HRESULT CLegacyCalendarService::ReadEntry(LONG location, IQclCalendarEntry** ent
 }
 
 HRESULT CLegacyCalendarService::GetAdapterError(LONG* error) {
-  return AdapterError("LegacyCalendarService.GetAdapterError", error);
+  return CalendarAdapterErrorOf("LegacyCalendarService.GetAdapterError", CalendarPath::Legacy, error);
 }
 
 HRESULT CLegacyCalendarService::EntryDone() {
-  CCall call = Enter("LegacyCalendarService.EntryDone", Needs::LegacyModel);
+  CCall call = EnterCalendar("LegacyCalendarService.EntryDone", Needs::LegacyModel, CalendarPath::Legacy);
   return call.Result();
 }
 
