@@ -91,7 +91,6 @@ class CCalendarItem : public CObjectPhoneItem {
   void ForEachValue(CTaskContext& ctx, Visit visit);
   // The child is written only when its pit is selected and supported.
   static bool Guarded(CTaskContext& ctx, int pit);
-  static double DateOf(const CPropertyPhoneItem& child) { return child.GetDouble(); }
 };
 
 template <class Visit>
