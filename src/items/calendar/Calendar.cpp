@@ -240,12 +240,8 @@ bool CCalendar::AddEntryFromIndexed(CTaskContext& ctx, IQclCalendarEntry& entry,
   pit = -1;
   if (FAILED(entry.GetData(&data)) || FAILED(entry.GetType(&type))) return false;
   pit = PitFromIndexedType(type);
-  if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit)) return true;
-  auto* child = static_cast<CCalendarItem*>(AddChild(pit));
-  if (child == nullptr) return false;
-  child->ReadEntryData(ctx, std::move(data));
-  ctx.MarkInMemory(pit);
-  ctx.ReportProgress(pit, 1);
+  if (!AddEntry(ctx, pit, std::move(data))) return false;
+  if (pit != -1 && ctx.IsSelected(pit)) ctx.ReportProgress(pit, 1);
   return true;
 }
 
@@ -260,6 +256,10 @@ bool CCalendar::AddEntryFromService(CTaskContext& ctx, IQclCalendarItem& item, i
     return false;
   }
   pit = PitFromServiceType(type);
+  return AddEntry(ctx, pit, std::move(data));
+}
+
+bool CCalendar::AddEntry(CTaskContext& ctx, int pit, ComPtr<IUnknown> data) {
   if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit)) return true;
   auto* child = static_cast<CCalendarItem*>(AddChild(pit));
   if (child == nullptr) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "items/ObjectPhoneItem.h"
+#include "platform/unknown.h"
 #include "platform/types.h"
 #include "platform/variant.h"
 
@@ -45,6 +46,8 @@ class CCalendar : public CObjectPhoneItem {
   // cannot be had. pit is the entry's kind (-1 for none).
   bool AddEntryFromIndexed(CTaskContext& ctx, IQclCalendarEntry& entry, int& pit);
   bool AddEntryFromService(CTaskContext& ctx, IQclCalendarItem& item, int& pit);
+  // What both do with an entry of a known, selected kind: a new child reads the data object.
+  bool AddEntry(CTaskContext& ctx, int pit, tsl::com::ComPtr<IUnknown> data);
   void EraseIndexed(CTaskContext& ctx);
   void EraseService(CTaskContext& ctx);
   void WriteIndexed(CTaskContext& ctx);
