@@ -15,6 +15,7 @@
 #include "items/calendar/CalendarMessage.h"
 #include "items/calendar/CalendarMessage2.h"
 #include "items/calendar/CalendarReminder2.h"
+#include "items/phonebook/QclCalls.h"
 #include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/safearray.h"
@@ -48,13 +49,6 @@ ComPtr<T> Service(CTaskContext& ctx) {
   ComPtr<T> service = ctx.services->Get<T>();
   if (!service) _com_issue_error(E_POINTER);
   return service;
-}
-
-template <class QclObject>
-LONG AdapterErrorOf(QclObject& object) {
-  LONG error = -1;
-  object.GetAdapterError(&error);
-  return error;
 }
 
 // The locations of a list a calendar service handed out; the VARIANT is cleared. Anything but

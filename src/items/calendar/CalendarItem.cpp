@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "items/Pits.h"
+#include "items/phonebook/QclCalls.h"
 #include "platform/oledate.h"
 #include "qcl/QclCalendar.h"
 
@@ -147,13 +148,10 @@ bool CCalendarItem::Put(CTaskContext& ctx, const Target& target, int fieldPit, c
     case PutReport::Failure:
       ctx.ReportFailure(hr, GetPit());
       break;
-    case PutReport::AdapterError: {
+    case PutReport::AdapterError:
       if (!ctx.services) _com_issue_error(E_POINTER);
-      LONG error = -1;
-      ctx.services->Get<IQclIndexedCalendarService>()->GetAdapterError(&error);
-      ctx.ReportAdapterError(error, GetPit());
+      ReportAdapterErrorOf(ctx, Required(ctx.services->Get<IQclIndexedCalendarService>()), GetPit());
       break;
-    }
   }
   return false;
 }
