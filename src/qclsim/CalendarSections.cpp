@@ -106,7 +106,8 @@ const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type) 
                                                           &kLegacyBirthdayData};
   static const CalendarInterfaceSpec* const kIndexed[] = {&kIndexedMeetingData, &kIndexedCallData,
                                                            &kIndexedMemoData, &kIndexedBirthdayData};
-  return (path == CalendarPath::Legacy ? kLegacy : kIndexed)[type % 4];
+  const auto index = static_cast<std::size_t>(type % 4);
+  return path == CalendarPath::Legacy ? kLegacy[index] : kIndexed[index];
 }
 
 const FieldValue* CalendarRecord::Find(std::string_view name) const {
