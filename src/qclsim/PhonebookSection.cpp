@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bstr.h"
+#include "platform/text.h"
 #include "qcl/QclPhonebook.h"
 
 namespace tsl::qclsim {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr long kMaxLong = 0x7FFFFFFF;
 constexpr long kMinLong = -kMaxLong - 1;
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // Icon geometry of a blank icon.
 constexpr BYTE kBlankWidth = 72;
@@ -42,18 +42,17 @@ std::string Hex(const std::vector<BYTE>& bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const BYTE b : bytes) {
-    text += kHexDigits[b >> 4];
-    text += kHexDigits[b & 0xF];
+    text += tsl::text::kLowerHexDigits[b >> 4];
+    text += tsl::text::kLowerHexDigits[b & 0xF];
   }
   return text;
 }
 
 std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
   auto digit = [&](char c) -> BYTE {
-    if (c >= '0' && c <= '9') return static_cast<BYTE>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<BYTE>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<BYTE>(c - 'A' + 10);
-    node.FailHere("expected hexadecimal digits");
+    const int value = tsl::text::HexDigitValue(c);
+    if (value < 0) node.FailHere("expected hexadecimal digits");
+    return static_cast<BYTE>(value);
   };
   if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
   std::vector<BYTE> bytes;

@@ -11,14 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/EngineEvents.h"
-#include "engine/TaskContext.h"
-#include "engine/TaskHost.h"
+#include "taskapi/TaskContext.h"
+#include "taskapi/TaskHost.h"
 #include "platform/com.h"
 #include "platform/connpoint.h"
 #include "platform/registry.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclTerminal.h"
+#include "RecordingEvents.h"
 
 namespace enginetest {
 
@@ -163,28 +163,6 @@ class FakePhonebook final : public tsl::com::Object<IQclPhonebookService, IQclLe
   }
 };
 
-// Every event as one line of text, in the order raised.
-class RecordingEvents final : public IEngineEvents {
- public:
-  void AdapterError(long code, int item) override { Add("AdapterError", code, item); }
-  void ComError(const _com_error& e, int item) override { Add("ComError", e.Error(), item); }
-  void DeviceNotify(int val) override { Add("DeviceNotify", val); }
-  void ProgressResp(long total, long current, int item) override { Add("ProgressResp", total, current, item); }
-  void QueryMemoryResp(int q, int f, int p) override { Add("QueryMemoryResp", q, f, p); }
-  void QuerySupportResp(int q, int f, int p) override { Add("QuerySupportResp", q, f, p); }
-
-  std::vector<std::string> lines;
-
- private:
-  template <class... Args>
-  void Add(const char* name, Args... args) {
-    std::string line = name;
-    const char* sep = "(";
-    ((line += sep + std::to_string(args), sep = ","), ...);
-    lines.push_back(line + ")");
-  }
-};
-
 // The engine side of a task context: every service call as a line of text.
 class FakeHost final : public ITaskHost {
  public:
@@ -200,13 +178,14 @@ class FakeHost final : public ITaskHost {
   bool QuerySelected(int, bool& out) override { out = selected; return true; }
   bool QuerySupported(int, bool& out) override { out = supported; return true; }
   void SetInMemory(int pit) override { calls.push_back("InMemory " + std::to_string(pit)); }
-  CString& GetMemoryProductCode(CString& str) override { return str = ""; }
-  CString& GetPhoneType(CString& str) override { return str = phoneType; }
-  bool IsWrittenToSimPit(int pit) override { return pit == 225; }
+  std::optional<LONG> GetSimCapacity(CTaskContext&) override {
+    calls.push_back("SimCapacity");
+    return simCapacity;
+  }
 
   bool selected = false;
   bool supported = false;
-  CString phoneType;
+  std::optional<LONG> simCapacity;
   std::vector<std::string> calls;
   tsl::com::ComPtr<IErrorInfo> lastErrorInfo;
 };

@@ -5,8 +5,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "engine/CancelException.h"
-#include "engine/HRException.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/HRException.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
 #include "platform/com.h"
@@ -50,16 +50,6 @@ CString ValueText(const CPhone* phone, int pit) {
 }
 
 }  // namespace
-
-std::vector<std::string> LockedEvents::Lines() {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> LockedEvents::Take() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(lines_, {});
-}
 
 void SimPhoneTest::SetUp() {
   tsl::com::ComPtr<IQclTerminalManager> manager;

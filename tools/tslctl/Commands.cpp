@@ -500,7 +500,7 @@ int Clock(const Options& options) {
 
 int SimFit(const Options& options) {
   Run run(options);
-  const fs::path path = fs::path(options.args[0]) / "phonebook.csv";
+  const fs::path path = fs::path(options.args[0]) / BackupFileName(TSL_ENG_ITEM_PHONEBOOK);
   Check(run.Engine().ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(path.string()))), "cannot load " + path.string());
   VARIANT_BOOL fits = VARIANT_FALSE;
   Check(run.Engine().IsWrittenToSim(TSL_ENG_ITEM_CONTACTS_SIM, &fits), "cannot ask about the SIM");

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_TODOLIST_NOTE, "PIT_TODOLIST_NOTE", "calendar_todonote", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarTodoNote), 0},
+    OBJECT_ROW(PIT_TODOLIST_NOTE, "calendar_todonote", CCalendarTodoNote, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -12,6 +12,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
 
 void CCalendarTodoList::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_TODOLIST_NOTE}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_VOICE_MEMO, "PIT_VOICE_MEMO", "voicememo", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CVoiceMemo), 0},
+    OBJECT_ROW(PIT_VOICE_MEMO, "voicememo", CVoiceMemo, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -12,6 +12,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
 
 void CVoiceMemos::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_VOICE_MEMO}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }

@@ -1,12 +1,12 @@
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 
 #include <algorithm>
 
-#include "engine/CancelException.h"
-#include "engine/ModelConfig.h"
-#include "engine/ProductCodes.h"
-#include "engine/Resources.h"
-#include "engine/TaskHost.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/ModelConfig.h"
+#include "taskapi/ProductCodes.h"
+#include "taskapi/Resources.h"
+#include "taskapi/TaskHost.h"
 #include "platform/errorinfo.h"
 
 CTaskContext::CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* services)
@@ -64,31 +64,28 @@ void CTaskContext::ReportFailure(HRESULT hr, int pit) {
 
 CString& CTaskContext::GetPhoneType(CString& str) {
   CheckCancel();
-  if (engine) return engine->GetPhoneType(str);
-  str.Empty();
+  str = phoneType;
   return str;
 }
 
-bool CTaskContext::IsWrittenToSim(int pit) {
+std::optional<LONG> CTaskContext::GetSimCapacity() {
   CheckCancel();
-  return engine && engine->IsWrittenToSimPit(pit);
+  if (!engine) return std::nullopt;
+  return engine->GetSimCapacity(*this);
 }
 
-void CTaskContext::SetPhoneModel(const CString& productCode) { phoneModel = ModelNumberOf(productCode.str()); }
-
-bool CTaskContext::IsLegacyModel() const {
-  switch (phoneModel) {
-    case 1: case 2: case 3: case 5: case 6: case 7: case 8:
-    case 14: case 15: case 16: case 17: case 18: case 38: case 39:
-      return true;
-    default:
-      return false;
-  }
+void CTaskContext::SetPhoneModel(const CString& productCode) {
+  phoneType = productCode;
+  phoneModel = ModelNumberOf(productCode.str());
 }
+
+bool CTaskContext::IsLegacyModel() const { return HasModelTrait(phoneModel, kModelLegacy); }
 
 bool CTaskContext::IsFeatureAvailable(int feature) const {
-  return !(feature == 2 && phoneModel >= 1 && phoneModel <= 3);
+  return !(feature == 2 && HasModelTrait(phoneModel, kModelNoCallListErase));
 }
+
+bool CTaskContext::HasTrait(ModelTrait trait) const { return HasModelTrait(phoneModel, trait); }
 
 bool CTaskContext::IsGsmPhone() const { return networkType == 1 || networkType == 5 || networkType == 6; }
 
