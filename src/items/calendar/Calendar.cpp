@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/Pits.h"
 #include "items/calendar/CalendarBirthday.h"
 #include "items/calendar/CalendarBirthday2.h"
@@ -15,13 +15,12 @@
 #include "items/calendar/CalendarMessage.h"
 #include "items/calendar/CalendarMessage2.h"
 #include "items/calendar/CalendarReminder2.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
 #include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/safearray.h"
 #include "qcl/QclCalendar.h"
 #include "qcl/QclIdentity.h"
-#include "tsleng/TSLEngineIds.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -39,17 +38,13 @@ constexpr PropertyDescriptor kRows[] = {
 
 using tsl::com::ComPtr;
 
+// The engine's "Phone item could not be converted to Engine item.": an entry of no kind the
+// calendar knows, or of a kind the phone's calendar cannot take.
+constexpr HRESULT kNoEngineItem = static_cast<HRESULT>(0x80040072u);
+
 // The calendar service's kinds, in the order they are read and erased.
 constexpr std::array<LONG, 5> kServiceTypes = {QCL_CAL_MEETING, QCL_CAL_CALL, QCL_CAL_BIRTHDAY, QCL_CAL_MEMO,
                                                QCL_CAL_REMINDER};
-
-template <class T>
-ComPtr<T> Service(CTaskContext& ctx) {
-  if (!ctx.services) _com_issue_error(E_POINTER);
-  ComPtr<T> service = ctx.services->Get<T>();
-  if (!service) _com_issue_error(E_POINTER);
-  return service;
-}
 
 // The locations of a list a calendar service handed out; the VARIANT is cleared. Anything but
 // an array of 16- or 32-bit numbers holds no location.
@@ -133,7 +128,7 @@ bool CCalendar::SkipsUnknownKind(CTaskContext& ctx, int pit) {
   if (pit != -1) return false;
   if (!unknownKindReported) {
     unknownKindReported = true;
-    ctx.ReportFailure(TSL_E_NOT_ENGINE_ITEM, GetPit());
+    ctx.ReportFailure(kNoEngineItem, GetPit());
   }
   return true;
 }
@@ -141,45 +136,44 @@ bool CCalendar::SkipsUnknownKind(CTaskContext& ctx, int pit) {
 // ---- counting ----
 
 bool CCalendar::IsLegacyCalendarReadable(CTaskContext& ctx) {
-  try {
-    const ComPtr<IQclCapabilities> capabilities = Service<IQclIdentityService>(ctx).As<IQclCapabilities>();
-    if (!capabilities) _com_issue_error(E_POINTER);
+  // A missing capability interface fails the first call with E_POINTER, reported as any other.
+  return Guarded(ctx, GetPit(), false, [&] {
+    const ComPtr<IQclCapabilities> capabilities = TaskService<IQclIdentityService>(ctx).As<IQclCapabilities>();
+    IQclCapabilities& answers = Required(capabilities);
     SHORT flag = 0;
-    if (FAILED(capabilities->QueryCapability(QCL_CAPABILITY_LEGACY_CALENDAR, &flag))) {
-      ctx.ReportAdapterError(AdapterErrorOf(*capabilities), GetPit());
+    if (FAILED(answers.QueryCapability(QCL_CAPABILITY_LEGACY_CALENDAR, &flag))) {
+      ReportAdapterErrorOf(ctx, answers, GetPit());
       return false;
     }
     return flag != 0;
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-    return false;
-  }
+  });
 }
 
 int CCalendar::CountEntriesOnPhone(CTaskContext& ctx) {
   int count = 0;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     if (ctx.UsesQclCalendar()) {
-      const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+      IQclCalendarService& service = Required(TaskService<IQclCalendarService>(ctx));
       // All five kinds count, selected or not; the read that follows reports what fails here.
       for (const LONG type : {QCL_CAL_MEETING, QCL_CAL_MEMO, QCL_CAL_CALL, QCL_CAL_BIRTHDAY, QCL_CAL_REMINDER}) {
         VARIANT list;
-        if (FAILED(service->GetLocations(type, &list))) return 0;
+        if (FAILED(service.GetLocations(type, &list))) {
+          count = 0;
+          return;
+        }
         count += static_cast<int>(std::min<std::size_t>(TakeLocations(list).size(), 0x7FFFFFFF - count));
       }
-      return count;
+      return;
     }
-    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+    IQclIndexedCalendarService& service = Required(TaskService<IQclIndexedCalendarService>(ctx));
     SHORT stored = 0;
-    if (FAILED(service->GetCount(0.0, &stored))) {
-      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
-      return 0;
+    if (FAILED(service.GetCount(0.0, &stored))) {
+      ReportAdapterErrorOf(ctx, service, GetPit());
+      return;
     }
-    return std::max<int>(stored, 0);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-    return count;
-  }
+    count = std::max<int>(stored, 0);
+  });
+  return count;
 }
 
 int CCalendar::CountSelectedEntries(CTaskContext& ctx) {
@@ -255,7 +249,7 @@ bool CCalendar::AddEntryFromService(CTaskContext& ctx, IQclCalendarItem& item, i
 
 bool CCalendar::AddEntry(CTaskContext& ctx, int pit, ComPtr<IUnknown> data) {
   if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit)) return true;
-  auto* child = static_cast<CCalendarItem*>(AddChild(pit));
+  auto* child = AddChildAs<CCalendarItem>(pit);
   if (child == nullptr) return false;
   child->ReadEntryData(ctx, std::move(data));
   ctx.MarkInMemory(pit);
@@ -264,9 +258,10 @@ bool CCalendar::AddEntry(CTaskContext& ctx, int pit, ComPtr<IUnknown> data) {
 
 void CCalendar::ReadLegacy(CTaskContext& ctx) {
   if (!IsLegacyCalendarReadable(ctx)) return;
-  bool tookOver = false;
-  try {
-    const ComPtr<IQclLegacyCalendarService> service = Service<IQclLegacyCalendarService>(ctx);
+  bool tookOver = false, aborted = false;
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclLegacyCalendarService> service = TaskService<IQclLegacyCalendarService>(ctx);
+    Required(service);
     for (LONG location = 1; location <= QCL_LEGACY_CALENDAR_LOCATIONS; ++location) {
       ComPtr<IQclCalendarEntry> entry;
       if (FAILED(service->ReadEntry(location, &entry))) {
@@ -274,6 +269,7 @@ void CCalendar::ReadLegacy(CTaskContext& ctx) {
         // The first empty location ends the scan.
         if (error == QCL_ERROR_CALENDAR_EMPTY || error == QCL_ERROR_CALENDAR_NONE) break;
         ctx.ReportAdapterError(error, GetPit());
+        aborted = true;
         return;
       }
       if (!entry) _com_issue_error(E_POINTER);
@@ -287,15 +283,14 @@ void CCalendar::ReadLegacy(CTaskContext& ctx) {
       service->EntryDone();
     }
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
-  if (tookOver) ctx.ReportProgress(GetPit(), 1);
+  });
+  if (tookOver && !aborted) ctx.ReportProgress(GetPit(), 1);
 }
 
 void CCalendar::ReadIndexed(CTaskContext& ctx) {
-  try {
-    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
+    Required(service);
     VARIANT list;
     if (FAILED(service->GetLocations(&list))) {
       ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
@@ -315,14 +310,13 @@ void CCalendar::ReadIndexed(CTaskContext& ctx) {
       }
     }
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CCalendar::ReadService(CTaskContext& ctx) {
-  try {
-    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
+    Required(service);
     for (const LONG type : kServiceTypes) {
       if (!ctx.IsSelected(PitFromServiceType(type))) continue;
       VARIANT list;
@@ -344,9 +338,7 @@ void CCalendar::ReadService(CTaskContext& ctx) {
       }
     }
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 // ---- erasing ----
@@ -363,8 +355,9 @@ void CCalendar::EraseFromPhone(CTaskContext& ctx) {
 
 void CCalendar::EraseIndexed(CTaskContext& ctx) {
   bool erased = false;
-  try {
-    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
+    Required(service);
     VARIANT list;
     if (FAILED(service->GetLocations(&list))) {
       ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
@@ -388,16 +381,15 @@ void CCalendar::EraseIndexed(CTaskContext& ctx) {
       }
       erased = true;
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
   if (erased) ctx.ReportProgress(GetPit(), 1);
 }
 
 void CCalendar::EraseService(CTaskContext& ctx) {
   bool erased = false;
-  try {
-    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
+    Required(service);
     for (const LONG type : kServiceTypes) {
       const int pit = PitFromServiceType(type);
       if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
@@ -408,9 +400,7 @@ void CCalendar::EraseService(CTaskContext& ctx) {
       }
       erased = true;
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
   if (erased) ctx.ReportProgress(GetPit(), 1);
 }
 
@@ -441,13 +431,14 @@ void CCalendar::WriteIndexed(CTaskContext& ctx) {
   if (CountSelectedEntries(ctx) == 0) return;
   ctx.ReportProgress(GetPit(), 0);
   bool reminderReported = false;
-  try {
-    const ComPtr<IQclIndexedCalendarService> service = Service<IQclIndexedCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
+    Required(service);
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
       const int pit = child->GetPit();
       // The indexed calendar has no reminders: storing one would leave a blank entry of no type.
       if (pit == PIT_CLDR2_REMINDER) {
-        if (!std::exchange(reminderReported, true)) ctx.ReportFailure(TSL_E_NOT_ENGINE_ITEM, pit);
+        if (!std::exchange(reminderReported, true)) ctx.ReportFailure(kNoEngineItem, pit);
         ctx.ReportProgress(pit, 1);
         continue;
       }
@@ -464,16 +455,15 @@ void CCalendar::WriteIndexed(CTaskContext& ctx) {
       ctx.ReportProgress(pit, 1);
     }
     SetStatus(ITEM_WRITTEN);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CCalendar::WriteService(CTaskContext& ctx) {
   if (CountSelectedEntries(ctx) == 0) return;
   ctx.ReportProgress(GetPit(), 0);
-  try {
-    const ComPtr<IQclCalendarService> service = Service<IQclCalendarService>(ctx);
+  Guarded(ctx, GetPit(), [&] {
+    const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
+    Required(service);
     CLSID itemClass{};
     const HRESULT found = CLSIDFromProgID(kQclCalendarItemProgId, &itemClass);
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
@@ -498,7 +488,5 @@ void CCalendar::WriteService(CTaskContext& ctx) {
       ctx.ReportProgress(pit, 1);
     }
     SetStatus(ITEM_WRITTEN);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }

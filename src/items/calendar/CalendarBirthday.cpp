@@ -32,7 +32,7 @@ void CCalendarBirthday::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarE
   if (!data) return;
   const Target target{data->Get(), calendar::kIndexedBirthday, PutReport::AdapterError};
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (Guarded(ctx, child.GetPit())) PutUnchanged(ctx, target, child);
+    if (ctx.IsChosen(child.GetPit())) PutUnchanged(ctx, target, child);
   });
   // An alarm always rings with sound on this calendar.
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
@@ -64,7 +64,7 @@ void CCalendarBirthday::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarI
   });
   bool alarmWritten = false;
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (!Guarded(ctx, child.GetPit())) return;
+    if (!ctx.IsChosen(child.GetPit())) return;
     switch (child.GetPit()) {
       case PIT_CLDR_BIRTHDAY_NAME:
         PutUnchanged(ctx, target, child, PIT_CLDR2_BIRTHDAY_NAME);
@@ -95,11 +95,7 @@ void CCalendarBirthday::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarI
   });
   // A legacy birthday has no audio flag: its alarm still needs an alarm type to ring.
   if (alarmWritten && !audioMet && alarm > 0.0) {
-    try {
-      Put(ctx, target, PIT_CLDR2_BIRTHDAY_ALARM_TYPE, LONG{1});
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, GetPit());
-    }
+    Guarded(ctx, GetPit(), [&] { Put(ctx, target, PIT_CLDR2_BIRTHDAY_ALARM_TYPE, LONG{1}); });
   }
   SetStatus(ITEM_WRITTEN);
 }

@@ -53,7 +53,7 @@ void CCalendarBirthday2::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendar
         break;
       }
       case PIT_CLDR2_BIRTHDAY_NAME:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_BIRTHDAY_NAME);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_BIRTHDAY_NAME);
         break;
       case PIT_CLDR2_BIRTHDAY_ALARM_TYPE:
         PutFor(ctx, target, PIT_CLDR_BIRTHDAY_AUDIO, SHORT{child.GetLong() == 2 ? VARIANT_TRUE : VARIANT_FALSE},
@@ -64,11 +64,7 @@ void CCalendarBirthday2::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendar
     }
   });
   if (alarm > 0.0) {
-    try {
-      Put(ctx, target, PIT_CLDR_BIRTHDAY_AUDIO, SHORT{VARIANT_TRUE});
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, GetPit());
-    }
+    Guarded(ctx, GetPit(), [&] { Put(ctx, target, PIT_CLDR_BIRTHDAY_AUDIO, SHORT{VARIANT_TRUE}); });
   }
   SetStatus(ITEM_WRITTEN);
 }

@@ -31,7 +31,7 @@ void CCalendarCallTo::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarEnt
   if (!data) return;
   const Target target{data->Get(), calendar::kIndexedCall, PutReport::AdapterError};
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (Guarded(ctx, child.GetPit())) PutUnchanged(ctx, target, child);
+    if (ctx.IsChosen(child.GetPit())) PutUnchanged(ctx, target, child);
   });
   SetStatus(ITEM_WRITTEN);
 }
@@ -50,7 +50,7 @@ void CCalendarCallTo::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarIte
     if (child.GetPit() == PIT_CLDR_CALLTO_DATE) date = child.GetDouble();
   });
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (!Guarded(ctx, child.GetPit())) return;
+    if (!ctx.IsChosen(child.GetPit())) return;
     switch (child.GetPit()) {
       case PIT_CLDR_CALLTO_NAME:
         PutUnchanged(ctx, target, child, PIT_CLDR2_CALLTO_NAME);

@@ -40,13 +40,13 @@ void CCalendarCallTo2::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarEn
     const int pit = child.GetPit();
     switch (pit) {
       case PIT_CLDR2_CALLTO_CALL_DATE:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_DATE);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_DATE);
         break;
       case PIT_CLDR2_CALLTO_NUMBER:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_NUMBER);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_NUMBER);
         break;
       case PIT_CLDR2_CALLTO_NAME:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_NAME);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_CALLTO_NAME);
         break;
       case PIT_CLDR2_CALLTO_ALARM_TYPE:
         if (child.GetLong() == 0) PutFor(ctx, target, PIT_CLDR_CALLTO_ALARMDATE, 0.0, child);

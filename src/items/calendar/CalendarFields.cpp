@@ -193,15 +193,7 @@ CalendarValue ValueOf(const CPropertyPhoneItem& child, VARTYPE vt) {
 }
 
 void StoreRead(CPropertyPhoneItem& child, const CalendarValue& value) {
-  if (const auto* d = std::get_if<double>(&value)) {
-    child.SetDouble(*d, ITEM_READ, S_OK, -1);
-  } else if (const auto* l = std::get_if<LONG>(&value)) {
-    child.SetLong(*l, ITEM_READ, S_OK, -1);
-  } else if (const auto* s = std::get_if<SHORT>(&value)) {
-    child.SetShort(*s, ITEM_READ, S_OK, -1);
-  } else {
-    child.SetString(std::get<BSTR>(value), ITEM_READ, S_OK, -1);
-  }
+  std::visit([&](const auto& v) { SetRead(child, v); }, value);
 }
 
 }  // namespace calendar

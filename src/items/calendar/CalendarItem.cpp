@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "items/Pits.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
 #include "platform/oledate.h"
 #include "qcl/QclCalendar.h"
 
@@ -68,8 +68,6 @@ double CCalendarItem::WithYear(double date, int year) {
   return rebuilt;
 }
 
-bool CCalendarItem::Guarded(CTaskContext& ctx, int pit) { return ctx.IsSelected(pit) && ctx.IsSupported(pit); }
-
 void CCalendarItem::ReadFirstGeneration(CTaskContext& ctx, IUnknown* data, const CalendarInterface& legacy,
                                         const CalendarInterface& indexed,
                                         std::span<const FirstGenerationField> fields) {
@@ -86,7 +84,7 @@ void CCalendarItem::ReadFirstGeneration(CTaskContext& ctx, IUnknown* data, const
       ctx.ReportAdapterError(kFieldUnreadable, GetPit());
       continue;
     }
-    if (auto* child = static_cast<CPropertyPhoneItem*>(AddChild(field.pit))) {
+    if (auto* child = AddChildAs<CPropertyPhoneItem>(field.pit)) {
       calendar::StoreRead(*child, value);
       ctx.ReportProgress(field.pit, 0);
     }
@@ -103,7 +101,7 @@ void CCalendarItem::ReadSecondGeneration(CTaskContext& ctx, IUnknown* data, cons
       ctx.ReportFailure(hr, field.pit);
       continue;
     }
-    if (auto* child = static_cast<CPropertyPhoneItem*>(AddChild(field.pit))) {
+    if (auto* child = AddChildAs<CPropertyPhoneItem>(field.pit)) {
       calendar::StoreRead(*child, value);
       ctx.MarkInMemory(field.pit);
     }
@@ -180,7 +178,7 @@ void CCalendarItem::FillSecondGenerationItem(CTaskContext& ctx, IQclCalendarItem
   if (!data) return;
   const Target target{data->Get(), kind, PutReport::Failure};
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (Guarded(ctx, child.GetPit())) PutUnchanged(ctx, target, child);
+    if (ctx.IsChosen(child.GetPit())) PutUnchanged(ctx, target, child);
   });
   SetStatus(ITEM_WRITTEN);
 }

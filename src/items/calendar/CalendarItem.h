@@ -6,9 +6,10 @@
 #include <optional>
 #include <span>
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/ObjectPhoneItem.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclCalls.h"
 #include "items/calendar/CalendarFields.h"
 #include "platform/comerror.h"
 #include "platform/unknown.h"
@@ -89,19 +90,12 @@ class CCalendarItem : public CObjectPhoneItem {
   // the next child follows.
   template <class Visit>
   void ForEachValue(CTaskContext& ctx, Visit visit);
-  // The child is written only when its pit is selected and supported.
-  static bool Guarded(CTaskContext& ctx, int pit);
 };
 
 template <class Visit>
 void CCalendarItem::ForEachValue(CTaskContext& ctx, Visit visit) {
   for (std::size_t i = 0; i < GetChildCount(); ++i) {
-    auto* child = dynamic_cast<CPropertyPhoneItem*>(GetChild(i));
-    if (child == nullptr) continue;
-    try {
-      visit(*child);
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, GetPit());
-    }
+    if (auto* child = dynamic_cast<CPropertyPhoneItem*>(GetChild(i)))
+      Guarded(ctx, GetPit(), [&] { visit(*child); });
   }
 }

@@ -30,7 +30,7 @@ void CCalendarMeeting::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarEn
   const Target target{data->Get(), calendar::kIndexedMeeting, PutReport::AdapterError};
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
     const int pit = child.GetPit();
-    if (pit != PIT_CLDR_MEETING_ALARMDATE && Guarded(ctx, pit)) PutUnchanged(ctx, target, child);
+    if (pit != PIT_CLDR_MEETING_ALARMDATE && ctx.IsChosen(pit)) PutUnchanged(ctx, target, child);
   });
   // An alarm after the meeting itself rings at its start.
   double date = 0.0;
@@ -61,7 +61,7 @@ void CCalendarMeeting::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarIt
     Put(ctx, target, PIT_CLDR2_MEETING_END_TIME, date);
   });
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (!Guarded(ctx, child.GetPit())) return;
+    if (!ctx.IsChosen(child.GetPit())) return;
     switch (child.GetPit()) {
       case PIT_CLDR_MEETING_MESSAGE:
         PutUnchanged(ctx, target, child, PIT_CLDR2_MEETING_SUBJECT);

@@ -41,10 +41,10 @@ void CCalendarMeeting2::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarE
     const int pit = child.GetPit();
     switch (pit) {
       case PIT_CLDR2_MEETING_START_TIME:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MEETING_DATE);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MEETING_DATE);
         break;
       case PIT_CLDR2_MEETING_SUBJECT:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MEETING_MESSAGE);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MEETING_MESSAGE);
         break;
       case PIT_CLDR2_MEETING_ALARM_TIME:
         if (const LONG minutes = child.GetLong(); minutes != -1) {

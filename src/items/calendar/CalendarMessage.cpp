@@ -31,7 +31,7 @@ void CCalendarMessage::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarEn
   // The indexed memo has no alarm: 434 finds no field there.
   const Target target{data->Get(), calendar::kIndexedMemo, PutReport::AdapterError};
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (Guarded(ctx, child.GetPit())) PutUnchanged(ctx, target, child);
+    if (ctx.IsChosen(child.GetPit())) PutUnchanged(ctx, target, child);
   });
   SetStatus(ITEM_WRITTEN);
 }
@@ -52,7 +52,7 @@ void CCalendarMessage::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarIt
     Put(ctx, target, PIT_CLDR2_MEMO_END_DATE, date);
   });
   ForEachValue(ctx, [&](CPropertyPhoneItem& child) {
-    if (!Guarded(ctx, child.GetPit())) return;
+    if (!ctx.IsChosen(child.GetPit())) return;
     switch (child.GetPit()) {
       case PIT_CLDR_MESSAGE_MESSAGE:
         PutUnchanged(ctx, target, child, PIT_CLDR2_MEMO_MESSAGE);

@@ -36,10 +36,10 @@ void CCalendarMessage2::FillIndexedEntry(CTaskContext& ctx, ComPtr<IQclCalendarE
     const int pit = child.GetPit();
     switch (pit) {
       case PIT_CLDR2_MEMO_START_DATE:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MESSAGE_DATE);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MESSAGE_DATE);
         break;
       case PIT_CLDR2_MEMO_MESSAGE:
-        if (Guarded(ctx, pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MESSAGE_MESSAGE);
+        if (ctx.IsChosen(pit)) PutUnchanged(ctx, target, child, PIT_CLDR_MESSAGE_MESSAGE);
         break;
       case PIT_CLDR2_MEMO_RECURRENCE:
         PutFor(ctx, target, PIT_CLDR_MESSAGE_RECURRENCE, LONG{RecurrenceCodeFromHours(child.GetLong())}, child);
