@@ -153,7 +153,8 @@ int CCalendar::CountEntriesOnPhone(CTaskContext& ctx) {
   int count = 0;
   Guarded(ctx, GetPit(), [&] {
     if (ctx.UsesQclCalendar()) {
-      IQclCalendarService& service = Required(TaskService<IQclCalendarService>(ctx));
+      const ComPtr<IQclCalendarService> calendar = TaskService<IQclCalendarService>(ctx);
+      IQclCalendarService& service = Required(calendar);
       // All five kinds count, selected or not; the read that follows reports what fails here.
       for (const LONG type : {QCL_CAL_MEETING, QCL_CAL_MEMO, QCL_CAL_CALL, QCL_CAL_BIRTHDAY, QCL_CAL_REMINDER}) {
         VARIANT list;
@@ -165,7 +166,8 @@ int CCalendar::CountEntriesOnPhone(CTaskContext& ctx) {
       }
       return;
     }
-    IQclIndexedCalendarService& service = Required(TaskService<IQclIndexedCalendarService>(ctx));
+    const ComPtr<IQclIndexedCalendarService> indexed = TaskService<IQclIndexedCalendarService>(ctx);
+    IQclIndexedCalendarService& service = Required(indexed);
     SHORT stored = 0;
     if (FAILED(service.GetCount(0.0, &stored))) {
       ReportAdapterErrorOf(ctx, service, GetPit());
@@ -272,9 +274,8 @@ void CCalendar::ReadLegacy(CTaskContext& ctx) {
         aborted = true;
         return;
       }
-      if (!entry) _com_issue_error(E_POINTER);
       int pit = -1;
-      if (!AddEntryFromIndexed(ctx, *entry, pit)) {
+      if (!AddEntryFromIndexed(ctx, Required(entry), pit)) {
         ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
         break;
       }
@@ -302,9 +303,8 @@ void CCalendar::ReadIndexed(CTaskContext& ctx) {
         ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
         return;
       }
-      if (!entry) _com_issue_error(E_POINTER);
       int pit = -1;
-      if (!AddEntryFromIndexed(ctx, *entry, pit)) {
+      if (!AddEntryFromIndexed(ctx, Required(entry), pit)) {
         ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
         break;
       }
@@ -332,9 +332,8 @@ void CCalendar::ReadService(CTaskContext& ctx) {
           ctx.ReportFailure(hr, GetPit());
           continue;
         }
-        if (!item) _com_issue_error(E_POINTER);
         int pit = -1;
-        if (AddEntryFromService(ctx, *item, pit) && pit != -1) ctx.ReportProgress(pit, 1);
+        if (AddEntryFromService(ctx, Required(item), pit) && pit != -1) ctx.ReportProgress(pit, 1);
       }
     }
     SetStatus(ITEM_READ);
@@ -374,7 +373,7 @@ void CCalendar::EraseIndexed(CTaskContext& ctx) {
         break;
       }
       const int pit = PitFromIndexedType(type);
-      if (SkipsUnknownKind(ctx, pit) || !ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+      if (SkipsUnknownKind(ctx, pit) || !ctx.IsChosen(pit)) continue;
       if (FAILED(service->DeleteEntry(1, location))) {
         ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
         continue;
@@ -392,7 +391,7 @@ void CCalendar::EraseService(CTaskContext& ctx) {
     Required(service);
     for (const LONG type : kServiceTypes) {
       const int pit = PitFromServiceType(type);
-      if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+      if (!ctx.IsChosen(pit)) continue;
       // The entries that stay would be doubled by the write that follows: it must be heard.
       if (const HRESULT hr = service->DeleteAll(type); FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());
@@ -421,7 +420,7 @@ std::vector<CCalendarItem*> CCalendar::EntriesToWrite(CTaskContext& ctx) {
   for (std::size_t i = 0; i < GetChildCount(); ++i) {
     CPhoneItem* child = GetChild(i);
     if (!child->IsKindOf(RUNTIME_CLASS(CCalendarItem))) continue;
-    if (ctx.IsSelected(child->GetPit()) && ctx.IsSupported(child->GetPit()))
+    if (ctx.IsChosen(child->GetPit()))
       entries.push_back(static_cast<CCalendarItem*>(child));
   }
   return entries;
