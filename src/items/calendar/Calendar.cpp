@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "taskapi/TaskContext.h"
 #include "items/Pits.h"
@@ -64,6 +65,16 @@ std::vector<LONG> TakeLocations(VARIANT& list) {
   }
   VariantClear(&list);
   return locations;
+}
+
+// The indexed calendar's locations, taken once; nullopt, after a report, when it cannot list them.
+std::optional<std::vector<LONG>> IndexedLocations(CTaskContext& ctx, IQclIndexedCalendarService& service, int pit) {
+  VARIANT list;
+  if (FAILED(service.GetLocations(&list))) {
+    ReportAdapterErrorOf(ctx, service, pit);
+    return std::nullopt;
+  }
+  return TakeLocations(list);
 }
 
 }  // namespace
@@ -263,7 +274,6 @@ void CCalendar::ReadLegacy(CTaskContext& ctx) {
   bool tookOver = false, aborted = false;
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclLegacyCalendarService> service = TaskService<IQclLegacyCalendarService>(ctx);
-    Required(service);
     for (LONG location = 1; location <= QCL_LEGACY_CALENDAR_LOCATIONS; ++location) {
       ComPtr<IQclCalendarEntry> entry;
       if (FAILED(service->ReadEntry(location, &entry))) {
@@ -291,13 +301,9 @@ void CCalendar::ReadLegacy(CTaskContext& ctx) {
 void CCalendar::ReadIndexed(CTaskContext& ctx) {
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
-    Required(service);
-    VARIANT list;
-    if (FAILED(service->GetLocations(&list))) {
-      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
-      return;
-    }
-    for (const LONG location : TakeLocations(list)) {
+    const std::optional<std::vector<LONG>> locations = IndexedLocations(ctx, *service, GetPit());
+    if (!locations) return;
+    for (const LONG location : *locations) {
       ComPtr<IQclCalendarEntry> entry;
       if (FAILED(service->ReadEntry(location, &entry))) {
         ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
@@ -316,7 +322,6 @@ void CCalendar::ReadIndexed(CTaskContext& ctx) {
 void CCalendar::ReadService(CTaskContext& ctx) {
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
-    Required(service);
     for (const LONG type : kServiceTypes) {
       if (!ctx.IsSelected(PitFromServiceType(type))) continue;
       VARIANT list;
@@ -356,14 +361,10 @@ void CCalendar::EraseIndexed(CTaskContext& ctx) {
   bool erased = false;
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
-    Required(service);
-    VARIANT list;
-    if (FAILED(service->GetLocations(&list))) {
-      ctx.ReportAdapterError(AdapterErrorOf(*service), GetPit());
-      return;
-    }
     // The list is taken once, before anything is deleted.
-    for (const LONG location : TakeLocations(list)) {
+    const std::optional<std::vector<LONG>> locations = IndexedLocations(ctx, *service, GetPit());
+    if (!locations) return;
+    for (const LONG location : *locations) {
       ComPtr<IQclCalendarEntry> entry;
       ComPtr<IUnknown> data;
       LONG type = QCL_CALENDAR_NO_TYPE;
@@ -388,7 +389,6 @@ void CCalendar::EraseService(CTaskContext& ctx) {
   bool erased = false;
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
-    Required(service);
     for (const LONG type : kServiceTypes) {
       const int pit = PitFromServiceType(type);
       if (!ctx.IsChosen(pit)) continue;
@@ -432,7 +432,6 @@ void CCalendar::WriteIndexed(CTaskContext& ctx) {
   bool reminderReported = false;
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclIndexedCalendarService> service = TaskService<IQclIndexedCalendarService>(ctx);
-    Required(service);
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
       const int pit = child->GetPit();
       // The indexed calendar has no reminders: storing one would leave a blank entry of no type.
@@ -462,7 +461,6 @@ void CCalendar::WriteService(CTaskContext& ctx) {
   ctx.ReportProgress(GetPit(), 0);
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
-    Required(service);
     CLSID itemClass{};
     const HRESULT found = CLSIDFromProgID(kQclCalendarItemProgId, &itemClass);
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
