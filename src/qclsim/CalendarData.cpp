@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
 
 namespace {
+
+#define QCLSIM_FIELD_OPERATIONS(Interface, Name, Type) #Interface ".Get" #Name, #Interface ".Set" #Name,
+#define QCLSIM_INTERFACE_OPERATIONS(Name, FIELDS) FIELDS(QCLSIM_FIELD_OPERATIONS, Name)
+const COperationTable kOperations{QCL_CALENDAR_DATA_INTERFACES(QCLSIM_INTERFACE_OPERATIONS)};
+#undef QCLSIM_INTERFACE_OPERATIONS
+#undef QCLSIM_FIELD_OPERATIONS
 
 // What the record keeps for a value of type T: texts as the text itself, dates as doubles.
 template <class T>
@@ -22,7 +30,7 @@ HRESULT CCalendarData::QueryInterface(REFIID iid, void** out) {
 }
 
 CCall CCalendarData::EnterField(std::string_view method) {
-  std::string operation = spec_ != nullptr ? spec_->name : "CalendarData";
+  std::string operation = spec_->name;
   operation += '.';
   operation += method;
   return EnterCalendar(operation, Needs::Nothing, path_);
@@ -30,6 +38,8 @@ CCall CCalendarData::EnterField(std::string_view method) {
 
 template <class T>
 HRESULT CCalendarData::GetField(std::string_view method, std::string_view field, T* value) {
+  // Without a kind no field interface was handed out, so no field can be asked for.
+  if (spec_ == nullptr) return E_NOINTERFACE;
   CCall call = EnterField(method);
   if (call.Failed()) return call.Result();
   if (value == nullptr) return E_POINTER;
@@ -46,6 +56,7 @@ HRESULT CCalendarData::GetField(std::string_view method, std::string_view field,
 
 template <class T>
 HRESULT CCalendarData::SetField(std::string_view method, std::string_view field, const T& value) {
+  if (spec_ == nullptr) return E_NOINTERFACE;
   CCall call = EnterField(method);
   if (call.Failed()) return call.Result();
   if constexpr (std::is_same_v<T, BSTR>) {

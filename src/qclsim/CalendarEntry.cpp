@@ -3,8 +3,22 @@
 #include <string>
 
 #include "qclsim/CalendarData.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "CalendarEntry.GetType",
+    "CalendarEntry.SetType",
+    "CalendarEntry.GetData",
+    "CalendarEntry.GetAdapterError",
+    "CalendarItem.GetType",
+    "CalendarItem.SetType",
+    "CalendarItem.GetData",
+    "CalendarItem.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

@@ -3,8 +3,19 @@
 #include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
 #include "qclsim/CalendarLocations.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "CalendarService.GetLocations",
+    "CalendarService.GetItem",
+    "CalendarService.AddItem",
+    "CalendarService.DeleteAll",
+    "CalendarService.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,18 @@
 #include "qclsim/IdentityService.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "IdentityService.ReadProductCode",
+    "IdentityDetails.ReadImei",
+    "IdentityDetails.ReadPhoneId",
+    "Capabilities.QueryCapability",
+    "IdentityService.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

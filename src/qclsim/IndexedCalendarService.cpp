@@ -3,8 +3,21 @@
 #include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
 #include "qclsim/CalendarLocations.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "IndexedCalendarService.GetLocations",
+    "IndexedCalendarService.GetCount",
+    "IndexedCalendarService.ReadEntry",
+    "IndexedCalendarService.CreateEntry",
+    "IndexedCalendarService.WriteEntry",
+    "IndexedCalendarService.DeleteEntry",
+    "IndexedCalendarService.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

@@ -2,8 +2,17 @@
 
 #include "qclsim/CalendarCall.h"
 #include "qclsim/CalendarEntry.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "LegacyCalendarService.ReadEntry",
+    "LegacyCalendarService.GetAdapterError",
+    "LegacyCalendarService.EntryDone",
+};
+}  // namespace
 
 HRESULT CLegacyCalendarService::ReadEntry(LONG location, IQclCalendarEntry** entry) {
   CCall call = EnterCalendar("LegacyCalendarService.ReadEntry", Needs::LegacyModel, CalendarPath::Legacy);
