@@ -22,7 +22,7 @@ using Stored = std::conditional_t<std::is_same_v<T, BSTR>, std::u16string, T>;
 
 HRESULT CCalendarData::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
-  if (iid != IID_IUnknown && (spec_ == nullptr || iid != spec_->iid)) {
+  if (iid != IID_IUnknown && (layout_ == nullptr || iid != layout_->iid)) {
     *out = nullptr;
     return E_NOINTERFACE;
   }
@@ -30,7 +30,7 @@ HRESULT CCalendarData::QueryInterface(REFIID iid, void** out) {
 }
 
 CCall CCalendarData::EnterField(std::string_view method) {
-  std::string operation = spec_->name;
+  std::string operation = layout_->name;
   operation += '.';
   operation += method;
   return EnterCalendar(operation, Needs::Nothing, path_);
@@ -39,7 +39,7 @@ CCall CCalendarData::EnterField(std::string_view method) {
 template <class T>
 HRESULT CCalendarData::GetField(std::string_view method, std::string_view field, T* value) {
   // Without a kind no field interface was handed out, so no field can be asked for.
-  if (spec_ == nullptr) return E_NOINTERFACE;
+  if (layout_ == nullptr) return E_NOINTERFACE;
   CCall call = EnterField(method);
   if (call.Failed()) return call.Result();
   if (value == nullptr) return E_POINTER;
@@ -56,7 +56,7 @@ HRESULT CCalendarData::GetField(std::string_view method, std::string_view field,
 
 template <class T>
 HRESULT CCalendarData::SetField(std::string_view method, std::string_view field, const T& value) {
-  if (spec_ == nullptr) return E_NOINTERFACE;
+  if (layout_ == nullptr) return E_NOINTERFACE;
   CCall call = EnterField(method);
   if (call.Failed()) return call.Result();
   if constexpr (std::is_same_v<T, BSTR>) {

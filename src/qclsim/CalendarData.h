@@ -28,9 +28,9 @@ class CCalendarData final
                         IQclIndexedMeetingData, IQclIndexedCallData, IQclIndexedMemoData, IQclIndexedBirthdayData,
                         IQclMeetingData, IQclCallData, IQclMemoData, IQclBirthdayData, IQclReminderData> {
  public:
-  // spec null: the entry's type has no kind on this path, and only IUnknown is answered.
-  CCalendarData(std::shared_ptr<CalendarRecord> record, CalendarPath path, const CalendarInterfaceSpec* spec)
-      : record_(std::move(record)), path_(path), spec_(spec) {}
+  // layout null: the entry's type has no kind on this path, and only IUnknown is answered.
+  CCalendarData(std::shared_ptr<CalendarRecord> record, CalendarPath path, const CalendarInterfaceLayout* layout)
+      : record_(std::move(record)), path_(path), layout_(layout) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
 
@@ -49,7 +49,7 @@ class CCalendarData final
 
   std::shared_ptr<CalendarRecord> record_;  // guarded by the model lock
   CalendarPath path_;
-  const CalendarInterfaceSpec* spec_;
+  const CalendarInterfaceLayout* layout_;
 };
 
 }  // namespace tsl::qclsim

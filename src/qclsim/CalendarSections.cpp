@@ -27,15 +27,15 @@ constexpr FieldKind KindOf() {
   }
 }
 
-#define QCLSIM_FIELD_SPEC(A, Name, Type) CalendarFieldSpec{#Name, KindOf<Type>()},
-#define QCLSIM_INTERFACE_FIELDS(Name, FIELDS) constexpr CalendarFieldSpec k##Name##Fields[] = {FIELDS(QCLSIM_FIELD_SPEC, _)};
+#define QCLSIM_FIELD_LAYOUT(A, Name, Type) CalendarFieldLayout{#Name, KindOf<Type>()},
+#define QCLSIM_INTERFACE_FIELDS(Name, FIELDS) constexpr CalendarFieldLayout k##Name##Fields[] = {FIELDS(QCLSIM_FIELD_LAYOUT, _)};
 QCL_CALENDAR_DATA_INTERFACES(QCLSIM_INTERFACE_FIELDS)
 #undef QCLSIM_INTERFACE_FIELDS
-#define QCLSIM_INTERFACE_SPEC(Name, FIELDS) \
-  const CalendarInterfaceSpec k##Name{#Name, ::tsl::com::InterfaceId<IQcl##Name>, k##Name##Fields};
-QCL_CALENDAR_DATA_INTERFACES(QCLSIM_INTERFACE_SPEC)
-#undef QCLSIM_INTERFACE_SPEC
-#undef QCLSIM_FIELD_SPEC
+#define QCLSIM_INTERFACE_LAYOUT(Name, FIELDS) \
+  const CalendarInterfaceLayout k##Name{#Name, ::tsl::com::InterfaceId<IQcl##Name>, k##Name##Fields};
+QCL_CALENDAR_DATA_INTERFACES(QCLSIM_INTERFACE_LAYOUT)
+#undef QCLSIM_INTERFACE_LAYOUT
+#undef QCLSIM_FIELD_LAYOUT
 
 FieldValue LoadValue(const CImageNode& node, FieldKind kind) {
   const Json& v = node.Value();
@@ -82,14 +82,14 @@ Json SaveValue(const FieldValue& value) {
 
 }  // namespace
 
-const CalendarFieldSpec* CalendarInterfaceSpec::Find(std::string_view field) const {
-  for (const CalendarFieldSpec& spec : fields) {
-    if (field == spec.name) return &spec;
+const CalendarFieldLayout* CalendarInterfaceLayout::Find(std::string_view field) const {
+  for (const CalendarFieldLayout& layout : fields) {
+    if (field == layout.name) return &layout;
   }
   return nullptr;
 }
 
-const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type) {
+const CalendarInterfaceLayout* CalendarInterfaceFor(CalendarPath path, LONG type) {
   if (path == CalendarPath::Service) {
     switch (type) {
       case QCL_CAL_MEETING: return &kMeetingData;
@@ -102,9 +102,9 @@ const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type) 
   }
   // Both ranges of codes name the same four kinds.
   if (type < 0 || type > 7) return nullptr;
-  static const CalendarInterfaceSpec* const kLegacy[] = {&kLegacyMeetingData, &kLegacyCallData, &kLegacyMemoData,
+  static const CalendarInterfaceLayout* const kLegacy[] = {&kLegacyMeetingData, &kLegacyCallData, &kLegacyMemoData,
                                                           &kLegacyBirthdayData};
-  static const CalendarInterfaceSpec* const kIndexed[] = {&kIndexedMeetingData, &kIndexedCallData,
+  static const CalendarInterfaceLayout* const kIndexed[] = {&kIndexedMeetingData, &kIndexedCallData,
                                                            &kIndexedMemoData, &kIndexedBirthdayData};
   const auto index = static_cast<std::size_t>(type % 4);
   return path == CalendarPath::Legacy ? kLegacy[index] : kIndexed[index];
@@ -173,12 +173,12 @@ void CCalendarStore::Load(const CImageNode& node, LONG minLocation) {
       entry.Fail("location", "location " + std::to_string(location) + " is outside 1 to " + std::to_string(capacity_));
     }
     CalendarRecord record{static_cast<LONG>(entry.Integer("type", kMinLong, kMaxLong)), {}};
-    const CalendarInterfaceSpec* spec = CalendarInterfaceFor(path_, record.type);
+    const CalendarInterfaceLayout* layout = CalendarInterfaceFor(path_, record.type);
     if (entry.Has("fields")) {
       const CImageNode fields = entry.Child("fields");
       if (!fields.Value().is_object()) fields.FailHere("expected an object");
       for (const auto& [name, value] : fields.Value().items()) {
-        const CalendarFieldSpec* field = spec ? spec->Find(name) : nullptr;
+        const CalendarFieldLayout* field = layout ? layout->Find(name) : nullptr;
         if (field == nullptr) fields.Fail(name, "not a field of an entry of type " + std::to_string(record.type));
         record.Set(name, LoadValue(fields.Child(name), field->kind));
       }

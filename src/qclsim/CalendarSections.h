@@ -24,23 +24,23 @@ enum class CalendarPath { Legacy, Indexed, Service };
 enum class FieldKind { Date, Integer, Flag, Text };
 using FieldValue = std::variant<double, LONG, SHORT, std::u16string>;
 
-struct CalendarFieldSpec {
+struct CalendarFieldLayout {
   const char* name;
   FieldKind kind;
 };
 
 // One data-object interface: its name (the prefix of its operations), identifier and fields.
-struct CalendarInterfaceSpec {
+struct CalendarInterfaceLayout {
   const char* name;
   IID iid;
-  std::span<const CalendarFieldSpec> fields;
+  std::span<const CalendarFieldLayout> fields;
 
-  const CalendarFieldSpec* Find(std::string_view field) const;
+  const CalendarFieldLayout* Find(std::string_view field) const;
 };
 
 // The interface that a data object of an entry of this type answers on the path; null for a
 // type code the path does not know.
-const CalendarInterfaceSpec* CalendarInterfaceFor(CalendarPath path, LONG type);
+const CalendarInterfaceLayout* CalendarInterfaceFor(CalendarPath path, LONG type);
 
 // Fields keep the order they were first given in, so that a saved image reads as it was written.
 struct CalendarRecord {
