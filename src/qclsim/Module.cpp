@@ -9,6 +9,8 @@
 #include "qclsim/IndexedCalendarService.h"
 #include "qclsim/LegacyCalendarService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/LegacyMessage.h"
+#include "qclsim/MessageObject.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
@@ -39,7 +41,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 10> kServed = {{
+constexpr std::array<ServedClass, 13> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -51,6 +53,10 @@ constexpr std::array<ServedClass, 10> kServed = {{
     Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
     Service(QclSlot::CalendarService, nullptr, &FactoryOf<tsl::qclsim::CCalendarService>),
     {CLSID_QclCalendarItem, "calendar item", kQclCalendarItemProgId, &FactoryOf<tsl::qclsim::CCalendarItem>},
+    // Messages.
+    Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
+    {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
+    {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
