@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/hresult.h"
+#include "qclsim/CalendarSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
@@ -60,6 +61,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // calendar
+                              CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

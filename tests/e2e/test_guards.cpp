@@ -143,8 +143,9 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   EXPECT_EQ(StoredContacts(dir_ / "after-partial" / "phonebook.csv"),
             StoredContacts(dir_ / "b" / "phonebook.partial.csv"));
 
-  // Alone, a partial file is not restored.
+  // Alone, a partial file is not restored (the demo phone's calendar goes too, to leave it alone).
   fs::remove(dir_ / "b" / "phonebook.csv");
+  fs::remove(dir_ / "b" / "calendar.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
