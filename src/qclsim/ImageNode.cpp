@@ -62,4 +62,33 @@ std::optional<bool> CImageNode::OptionalBool(std::string_view key) const {
   return child.value_.get<bool>();
 }
 
+std::vector<BYTE> CImageNode::HexBytes(std::string_view key) const {
+  const CImageNode child = Child(key);
+  const std::string text = String(key);
+  auto digit = [&](char c) -> BYTE {
+    if (c >= '0' && c <= '9') return static_cast<BYTE>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<BYTE>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<BYTE>(c - 'A' + 10);
+    child.FailHere("expected hexadecimal digits");
+  };
+  if (text.size() % 2 != 0) child.FailHere("expected an even number of hexadecimal digits");
+  std::vector<BYTE> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
+  }
+  return bytes;
+}
+
+std::string HexText(const std::vector<BYTE>& bytes) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const BYTE b : bytes) {
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 0xF];
+  }
+  return text;
+}
+
 }  // namespace tsl::qclsim

@@ -9,6 +9,10 @@
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
 #include "qclsim/ToneService.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadService.h"
+#include "qclsim/TodoService.h"
+#include "qclsim/VoiceMemoService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -35,14 +39,20 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 6> kServed = {{
+constexpr auto kServed = std::to_array<ServedClass>({
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
-}};
+    // Notes, to-do list and voice memos.
+    Service(QclSlot::TodoService, nullptr, &FactoryOf<tsl::qclsim::CTodoService>),
+    Service(QclSlot::NotepadService, nullptr, &FactoryOf<tsl::qclsim::CNotepadService>),
+    {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
+    Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
+    {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
+});
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
   ClassRegistration r;

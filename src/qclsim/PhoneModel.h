@@ -17,6 +17,10 @@
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadSection.h"
+#include "qclsim/TodoSection.h"
+#include "qclsim/VoiceMemoSection.h"
 
 namespace tsl::qclsim {
 
@@ -59,6 +63,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Notes, to-do list and voice memos.
+                              CTodoSection, CNotepadSection, CVoiceMemoSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

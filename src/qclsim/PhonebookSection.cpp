@@ -11,7 +11,6 @@ namespace {
 
 constexpr long kMaxLong = 0x7FFFFFFF;
 constexpr long kMinLong = -kMaxLong - 1;
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // Icon geometry of a blank icon.
 constexpr BYTE kBlankWidth = 72;
@@ -38,32 +37,6 @@ ContactField LoadField(const CImageNode& node) {
   return field;
 }
 
-std::string Hex(const std::vector<BYTE>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const BYTE b : bytes) {
-    text += kHexDigits[b >> 4];
-    text += kHexDigits[b & 0xF];
-  }
-  return text;
-}
-
-std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
-  auto digit = [&](char c) -> BYTE {
-    if (c >= '0' && c <= '9') return static_cast<BYTE>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<BYTE>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<BYTE>(c - 'A' + 10);
-    node.FailHere("expected hexadecimal digits");
-  };
-  if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
-  std::vector<BYTE> bytes;
-  bytes.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
-  }
-  return bytes;
-}
-
 CallerGroupData LoadGroup(const CImageNode& node) {
   node.ExpectObject({"name", "ringingTone", "iconActive", "vibra", "icon"});
   CallerGroupData group;
@@ -83,7 +56,7 @@ CallerGroupData LoadGroup(const CImageNode& node) {
       }
       group.icon.format[i] = static_cast<LONG>(n.get<long long>());
     }
-    group.icon.bytes = Bytes(icon.Child("bytes"), icon.String("bytes"));
+    group.icon.bytes = icon.HexBytes("bytes");
   }
   return group;
 }
@@ -93,7 +66,7 @@ Json SaveGroup(const CallerGroupData& group) {
           {"ringingTone", group.ringingTone},
           {"iconActive", group.iconActive},
           {"vibra", group.vibra},
-          {"icon", {{"format", group.icon.format}, {"bytes", Hex(group.icon.bytes)}}}};
+          {"icon", {{"format", group.icon.format}, {"bytes", HexText(group.icon.bytes)}}}};
 }
 
 }  // namespace
