@@ -1,6 +1,11 @@
 #include "items/calendar/CalendarNotes.h"
+
+#include "engine/HRException.h"
+#include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclLists.h"
 #include "items/calendar/CalendarNote.h"
+#include "qcl/QclNotepad.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -14,4 +19,64 @@ IMPLEMENT_PHONE_ITEM(CCalendarNotes, CObjectPhoneItem, kRows)
 void CCalendarNotes::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_NOTES_NOTE}};
   LoadCollection(file, kKinds);
+}
+
+void CCalendarNotes::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CCalendarNotes::CountEraseWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
+
+void CCalendarNotes::CountWriteWork(CTaskContext& ctx) {
+  if (IsChosen(ctx)) ctx.AddToProgressTotal(static_cast<int>(GetChildCount()));
+}
+
+void CCalendarNotes::ReadFromPhone(CTaskContext& ctx) {
+  using tsl::com::ComPtr;
+  if (!IsChosen(ctx)) return;
+  try {
+    const ComPtr<IQclNotepadService> notepad = TaskService<IQclNotepadService>(ctx);
+    VARIANT list;
+    if (const HRESULT hr = notepad->GetLocations(0, &list); FAILED(hr)) {
+      ctx.ReportFailure(hr, GetPit());
+      return;
+    }
+    const std::optional<std::vector<LONG>> locations = NumbersOf(list);
+    if (!locations) {
+      ctx.ReportFailure(DISP_E_TYPEMISMATCH, GetPit());
+      return;
+    }
+    for (const LONG location : *locations) {
+      ComPtr<IQclNotepadItem> item;
+      HRESULT hr = notepad->GetItem(location, &item);
+      if (SUCCEEDED(hr) && !item) hr = E_POINTER;
+      if (FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        return;
+      }
+      CPhoneItem* note = AddChild(PIT_NOTES_NOTE);
+      if (!note) throw CHRException(E_POINTER);
+      static_cast<CCalendarNote*>(note)->ReadNoteItem(ctx, *item);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CCalendarNotes::EraseFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  try {
+    if (const HRESULT hr = TaskService<IQclNotepadService>(ctx)->DeleteAll(0); FAILED(hr))
+      ctx.ReportFailure(hr, GetPit());
+    else
+      ctx.ReportProgress(GetPit(), 1);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CCalendarNotes::WriteToPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  CCalendarNotes::EraseFromPhone(ctx);
+  CChildIterator notes(*this, RUNTIME_CLASS(CCalendarNote));
+  while (CPhoneItem* note = notes.Next()) static_cast<CCalendarNote*>(note)->WriteToPhone(ctx);
+  SetStatus(ITEM_WRITTEN);
 }

@@ -1,12 +1,47 @@
 #include "items/calendar/CalendarTodoList.h"
+
+#include <optional>
+#include <vector>
+
+#include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclLists.h"
 #include "items/calendar/CalendarTodoNote.h"
+#include "qcl/QclTodo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
     {PIT_TODOLIST_NOTE, "PIT_TODOLIST_NOTE", "calendar_todonote", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarTodoNote), 0},
     kEndOfMap,
 };
+
+using tsl::com::ComPtr;
+
+// The locations of every entry, or none after a failure (which is reported for the list).
+std::optional<std::vector<LONG>> TodoLocations(CTaskContext& ctx, IQclTodoService& todo) {
+  VARIANT list;
+  if (const HRESULT hr = todo.GetLocations(&list); FAILED(hr)) {
+    ctx.ReportFailure(hr, PIT_TODOLIST);
+    return std::nullopt;
+  }
+  std::optional<std::vector<LONG>> locations = NumbersOf(list);
+  if (!locations) ctx.ReportFailure(DISP_E_TYPEMISMATCH, PIT_TODOLIST);
+  return locations;
+}
+
+// The type of the entry at a location; none after a failure, which is reported for the list.
+std::optional<LONG> EntryType(CTaskContext& ctx, IQclTodoService& todo, LONG location, ComPtr<IQclTodoEntry>& entry) {
+  LONG type = 0;
+  HRESULT hr = todo.ReadEntry(location, &entry);
+  if (SUCCEEDED(hr) && !entry) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = entry->GetType(&type);
+  if (FAILED(hr)) {
+    ctx.ReportFailure(hr, PIT_TODOLIST);
+    return std::nullopt;
+  }
+  return type;
+}
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
@@ -14,4 +49,96 @@ IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
 void CCalendarTodoList::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_TODOLIST_NOTE}};
   LoadCollection(file, kKinds);
+}
+
+void CCalendarTodoList::CountReadWork(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  try {
+    // A count the phone cannot tell adds nothing: the read reports what fails then.
+    SHORT count = 0;
+    if (SUCCEEDED(TaskService<IQclTodoService>(ctx)->GetCount(&count)) && count > 0) ctx.AddToProgressTotal(count);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_TODOLIST);
+  }
+}
+
+void CCalendarTodoList::CountEraseWork(CTaskContext& ctx) { CCalendarTodoList::CountReadWork(ctx); }
+
+void CCalendarTodoList::CountWriteWork(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  ctx.AddToProgressTotal(static_cast<int>(GetChildCount()));
+  CCalendarTodoList::CountEraseWork(ctx);  // the write deletes the phone's entries first
+}
+
+void CCalendarTodoList::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  try {
+    const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
+    const std::optional<std::vector<LONG>> locations = TodoLocations(ctx, *todo);
+    if (!locations) return;
+    bool first = true;
+    for (const LONG location : *locations) {
+      if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
+      ComPtr<IQclTodoEntry> entry;
+      const std::optional<LONG> type = EntryType(ctx, *todo, location, entry);
+      if (!type) return;
+      if (*type != QCL_TODO_TYPE_TODO) continue;  // another kind of entry: not a to-do
+      ComPtr<IQclTodoData> data;
+      HRESULT hr = entry->GetData(&data);
+      if (SUCCEEDED(hr) && !data) hr = E_POINTER;
+      if (FAILED(hr)) {
+        ctx.ReportFailure(hr, PIT_TODOLIST);
+        continue;
+      }
+      if (CPhoneItem* record = AddChild(PIT_TODOLIST_NOTE)) static_cast<CCalendarTodoNote*>(record)->ReadTodoData(ctx, *data);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_TODOLIST);
+  }
+}
+
+void CCalendarTodoList::DeleteEntries(CTaskContext& ctx, bool todosOnly) {
+  try {
+    const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
+    const std::optional<std::vector<LONG>> locations = TodoLocations(ctx, *todo);
+    if (!locations) return;
+    bool first = true;
+    for (const LONG location : *locations) {
+      if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
+      if (todosOnly) {
+        // An entry whose type is unknown may be no to-do: it stays (reported). Every entry
+        // left still closes its unit of the count.
+        ComPtr<IQclTodoEntry> entry;
+        const std::optional<LONG> type = EntryType(ctx, *todo, location, entry);
+        if (type != QCL_TODO_TYPE_TODO) {
+          ctx.ReportProgress(PIT_TODOLIST, 1);
+          continue;
+        }
+      }
+      if (const HRESULT hr = todo->DeleteEntry(0, location); FAILED(hr)) {
+        ctx.ReportFailure(hr, PIT_TODOLIST);
+        return;
+      }
+      ctx.ReportProgress(PIT_TODOLIST, 1);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, PIT_TODOLIST);
+  }
+}
+
+void CCalendarTodoList::EraseFromPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) DeleteEntries(ctx, false);
+}
+
+void CCalendarTodoList::WriteToPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  DeleteEntries(ctx, true);
+  CChildIterator records(*this, RUNTIME_CLASS(CCalendarTodoNote));
+  bool first = true;
+  while (CPhoneItem* record = records.Next()) {
+    if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
+    static_cast<CCalendarTodoNote*>(record)->WriteToPhone(ctx);
+    ctx.ReportProgress(PIT_TODOLIST_NOTE, 1);
+  }
+  SetStatus(ITEM_WRITTEN);
 }

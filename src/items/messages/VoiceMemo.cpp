@@ -2,7 +2,10 @@
 #include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/ChildIterator.h"
+#include "items/QclLists.h"
 #include "items/messages/VoiceMemoSample.h"
+#include "qcl/QclVoiceMemo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -58,4 +61,81 @@ void CVoiceMemo::AddSample(const BSTR& title, const VARIANT& sound) {
     static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE)).SetString(title, ITEM_READ, S_OK, -1);
   static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES)).SetVariant(sound, ITEM_READ, S_OK, -1);
   sample.SetStatus(ITEM_READ);
+}
+
+void CVoiceMemo::ReadFromQclMemo(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  const auto store = [&](HRESULT hr, int pit, const auto& set) {
+    if (FAILED(hr))
+      ctx.ReportFailure(hr, GetPit());
+    else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(pit)))
+      set(*value);
+  };
+  DATE recordTime = 0, alarmTime = 0;
+  VARIANT_BOOL alarm = VARIANT_FALSE;
+  store(details.GetRecordTime(&recordTime), PIT_VOICE_MEMO_RECORD_TIME,
+        [&](CPropertyPhoneItem& v) { v.SetDouble(recordTime, ITEM_READ, S_OK, -1); });
+  store(details.GetAlarmStatus(&alarm), PIT_VOICE_MEMO_ALARM_STATUS,
+        [&](CPropertyPhoneItem& v) { v.SetShort(alarm, ITEM_READ, S_OK, -1); });
+  store(details.GetAlarmTime(&alarmTime), PIT_VOICE_MEMO_ALARM_TIME,
+        [&](CPropertyPhoneItem& v) { v.SetDouble(alarmTime, ITEM_READ, S_OK, -1); });
+  if (CPhoneItem* sample = AddChild(PIT_VOICE_MEMO_SAMPLE))
+    static_cast<CVoiceMemoSample*>(sample)->ReadFromQclDetails(ctx, details);
+  ctx.MarkInMemory(GetPit());
+  SetStatus(ITEM_READ);
+}
+
+void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
+  using tsl::com::ComPtr;
+  ComPtr<IQclVoiceMemoService> service;
+  try {
+    service = TaskService<IQclVoiceMemoService>(ctx);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+    return;
+  }
+  // A memo that cannot even be made is one the phone will not get: that is told too.
+  ComPtr<IQclVoiceMemo> memo;
+  HRESULT hr = CreateQclObject(CLSID_QclVoiceMemo, memo);
+  if (SUCCEEDED(hr) && !memo) hr = E_POINTER;
+  if (FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+    return;
+  }
+  try {
+    ComPtr<IUnknown> object;
+    if (hr = memo->GetDetails(&object); FAILED(hr)) {
+      ctx.ReportFailure(hr, GetPit());
+      return;
+    }
+    const ComPtr<IQclVoiceMemoDetails> details = RequiredInterface<IQclVoiceMemoDetails>(object);
+    CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+    while (CPhoneItem* child = values.Next()) {
+      auto& value = static_cast<CPropertyPhoneItem&>(*child);
+      const int pit = value.GetPit();
+      if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+      try {
+        switch (pit) {
+          case PIT_VOICE_MEMO_RECORD_TIME: hr = details->PutRecordTime(value.GetDouble()); break;
+          case PIT_VOICE_MEMO_ALARM_STATUS: hr = details->PutAlarmStatus(value.GetShort()); break;
+          case PIT_VOICE_MEMO_ALARM_TIME: hr = details->PutAlarmTime(value.GetDouble()); break;
+          default: continue;
+        }
+        if (FAILED(hr))
+          ctx.ReportFailure(hr, GetPit());
+        else
+          value.SetStatus(ITEM_WRITTEN);
+      } catch (const _com_error& e) {
+        ctx.ReportComError(e, GetPit());
+      }
+    }
+    if (auto* sample = static_cast<CVoiceMemoSample*>(FindChild(PIT_VOICE_MEMO_SAMPLE)))
+      sample->WriteToQclDetails(ctx, *details);
+    SHORT id = 0;
+    if (hr = service->AddMemo(memo.Get(), &id); FAILED(hr))
+      ctx.ReportFailure(hr, GetPit());
+    else
+      SetStatus(ITEM_WRITTEN);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
 }

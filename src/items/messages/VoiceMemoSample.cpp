@@ -8,9 +8,12 @@
 #include "engine/HRException.h"
 #include "items/CsvFile.h"
 #include "items/Pits.h"
+#include "items/ChildIterator.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclLists.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "qcl/QclVoiceMemo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -97,4 +100,45 @@ void CVoiceMemoSample::LoadFromCsv(CCsvFile& file) {
   if (!sound) throw CHRException(E_POINTER);
   sound->SetArray(bytes.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
   SetStatus(ITEM_READ);
+}
+
+void CVoiceMemoSample::ReadFromQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  BSTR title;
+  if (const HRESULT hr = details.GetTitle(&title); FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE))) {
+    value->SetString(title, ITEM_READ, S_OK, -1);
+  }
+  VARIANT sound;
+  if (const HRESULT hr = details.GetSound(&sound); FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES))) {
+    value->SetArray(sound.vt & VT_ARRAY ? sound.parray.get() : nullptr, VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+  }
+  ctx.MarkInMemory(GetPit());
+  SetStatus(ITEM_READ);
+}
+
+void CVoiceMemoSample::WriteToQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+  while (CPhoneItem* child = values.Next()) {
+    auto& value = static_cast<CPropertyPhoneItem&>(*child);
+    const int pit = value.GetPit();
+    if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
+    try {
+      HRESULT hr = S_OK;
+      if (pit == PIT_VOICE_MEMO_SAMPLE_TITLE)
+        hr = details.PutTitle(value.GetString());
+      else if (pit == PIT_VOICE_MEMO_SAMPLE_BYTES)
+        hr = details.PutSound(value.GetVariant());
+      else
+        continue;  // the file name belongs to the backup, not to the phone
+      if (FAILED(hr))
+        ctx.ReportFailure(hr, GetPit());
+      else
+        value.SetStatus(ITEM_WRITTEN);
+    } catch (const _com_error& e) {
+      ctx.ReportComError(e, GetPit());
+    }
+  }
 }

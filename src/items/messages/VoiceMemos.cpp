@@ -1,12 +1,35 @@
 #include "items/messages/VoiceMemos.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclLists.h"
 #include "items/messages/VoiceMemo.h"
+#include "qcl/QclVoiceMemo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
     {PIT_VOICE_MEMO, "PIT_VOICE_MEMO", "voicememo", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CVoiceMemo), 0},
     kEndOfMap,
 };
+
+using tsl::com::ComPtr;
+
+// The identifiers of the phone's memos, or none after a failure (reported for the list).
+std::optional<std::vector<LONG>> MemoIds(CTaskContext& ctx, IQclVoiceMemoService& memos) {
+  VARIANT list;
+  if (const HRESULT hr = memos.ListMemos(QCL_VOICE_MEMO_LIST, &list); FAILED(hr)) {
+    ctx.ReportFailure(hr, PIT_MESSAGES_VOICE_MEMOS);
+    return std::nullopt;
+  }
+  std::optional<std::vector<LONG>> ids = NumbersOf(list);
+  if (!ids) ctx.ReportFailure(DISP_E_TYPEMISMATCH, PIT_MESSAGES_VOICE_MEMOS);
+  return ids;
+}
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
@@ -14,4 +37,83 @@ IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
 void CVoiceMemos::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_VOICE_MEMO}};
   LoadCollection(file, kKinds);
+}
+
+bool CVoiceMemos::IsReachable(CTaskContext& ctx) const { return !ctx.IsLegacyModel() && IsChosen(ctx); }
+
+void CVoiceMemos::CountPhoneMemos(CTaskContext& ctx) {
+  if (!IsReachable(ctx)) return;
+  try {
+    const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *TaskService<IQclVoiceMemoService>(ctx));
+    if (ids && ctx.IsSelected(PIT_VOICE_MEMO)) ctx.AddToProgressTotal(static_cast<int>(ids->size()));
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CVoiceMemos::CountReadWork(CTaskContext& ctx) { CountPhoneMemos(ctx); }
+
+void CVoiceMemos::CountEraseWork(CTaskContext& ctx) { CountPhoneMemos(ctx); }
+
+void CVoiceMemos::CountWriteWork(CTaskContext& ctx) {
+  if (IsReachable(ctx)) ctx.AddToProgressTotal(static_cast<int>(GetChildCount()));
+}
+
+void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsReachable(ctx)) return;
+  try {
+    const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
+    const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *service);
+    if (!ids) return;
+    bool first = true;
+    for (const LONG id : *ids) {
+      if (std::exchange(first, false)) ctx.ReportProgress(GetPit(), 0);
+      ComPtr<IUnknown> object;
+      if (const HRESULT hr = service->GetMemo(static_cast<SHORT>(id), &object); FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+        continue;
+      }
+      ComPtr<IUnknown> details;
+      if (const HRESULT hr = RequiredInterface<IQclVoiceMemo>(object)->GetDetails(&details); FAILED(hr)) {
+        ctx.ReportFailure(hr, GetPit());
+      } else {
+        const ComPtr<IQclVoiceMemoDetails> memoDetails = RequiredInterface<IQclVoiceMemoDetails>(details);
+        if (CPhoneItem* memo = AddChild(PIT_VOICE_MEMO)) static_cast<CVoiceMemo*>(memo)->ReadFromQclMemo(ctx, *memoDetails);
+      }
+      ctx.ReportProgress(GetPit(), 1);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CVoiceMemos::EraseFromPhone(CTaskContext& ctx) {
+  if (!IsReachable(ctx)) return;
+  try {
+    const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
+    const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *service);
+    if (!ids) return;
+    bool first = true;
+    for (const LONG id : *ids) {
+      if (std::exchange(first, false)) ctx.ReportProgress(GetPit(), 0);
+      if (const HRESULT hr = service->DeleteMemo(QCL_VOICE_MEMO_LIST, static_cast<SHORT>(id)); FAILED(hr))
+        ctx.ReportFailure(hr, GetPit());
+      ctx.ReportProgress(GetPit(), 1);
+    }
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, GetPit());
+  }
+}
+
+void CVoiceMemos::WriteToPhone(CTaskContext& ctx) {
+  if (!IsReachable(ctx)) return;
+  CVoiceMemos::EraseFromPhone(ctx);
+  CChildIterator memos(*this, RUNTIME_CLASS(CVoiceMemo));
+  int index = 0;
+  while (CPhoneItem* memo = memos.Next()) {
+    if (index == 0) ctx.ReportProgress(GetPit(), 0);
+    static_cast<CVoiceMemo*>(memo)->WriteMemoToPhone(ctx, index++);
+    ctx.ReportProgress(PIT_VOICE_MEMO, 1);
+  }
+  SetStatus(ITEM_WRITTEN);
 }
