@@ -74,7 +74,8 @@ class CLocationMap {
     Json list = Json::array();
     for (const auto& [location, entry] : entries_) {
       Json item = {{"location", location}};
-      for (auto& [key, value] : save(entry).items()) item[key] = value;
+      const Json fields = save(entry);
+      for (const auto& [key, value] : fields.items()) item[key] = value;
       list.push_back(std::move(item));
     }
     return {{"capacity", capacity_}, {listKey, std::move(list)}};
