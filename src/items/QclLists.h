@@ -3,9 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/TaskContext.h"
+#include "items/PhoneItem.h"
+#include "items/PropertyPhoneItem.h"
 #include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/safearray.h"
@@ -56,4 +59,44 @@ inline std::optional<std::vector<LONG>> NumbersOf(const VARIANT& list) {
     numbers.push_back(element == VT_I4 ? static_cast<const LONG*>(data)[i] : static_cast<const SHORT*>(data)[i]);
   SafeArrayUnaccessData(array);
   return numbers;
+}
+
+// The numbers a list call gave, or none when it failed or gave something else: that is
+// reported for the list's pit.
+inline std::optional<std::vector<LONG>> ListedNumbers(CTaskContext& ctx, int pit, HRESULT hr, const VARIANT& list) {
+  if (FAILED(hr)) {
+    ctx.ReportFailure(hr, pit);
+    return std::nullopt;
+  }
+  std::optional<std::vector<LONG>> numbers = NumbersOf(list);
+  if (!numbers) ctx.ReportFailure(DISP_E_TYPEMISMATCH, pit);
+  return numbers;
+}
+
+// Hands each listed number to `work` in order, announcing the list (progress 0 for its pit)
+// before the first; `work` returns false to end the walk.
+template <class Work>
+void WalkList(CTaskContext& ctx, int pit, const std::optional<std::vector<LONG>>& numbers, Work work) {
+  if (!numbers) return;
+  bool first = true;
+  for (const LONG number : *numbers) {
+    if (std::exchange(first, false)) ctx.ReportProgress(pit, 0);
+    if (!work(number)) return;
+  }
+}
+
+// Puts a value into a QCL object when its pit is selected and supported: `put` gives the
+// call's HRESULT. A refusal, or a value of a type the call cannot take, is reported for
+// reportPit; a success marks the value written.
+template <class Put>
+void PutChosenValue(CTaskContext& ctx, CPropertyPhoneItem& value, int reportPit, Put put) {
+  if (!ctx.IsSelected(value.GetPit()) || !ctx.IsSupported(value.GetPit())) return;
+  try {
+    if (const HRESULT hr = put(); FAILED(hr))
+      ctx.ReportFailure(hr, reportPit);
+    else
+      value.SetStatus(ITEM_WRITTEN);
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, reportPit);
+  }
 }

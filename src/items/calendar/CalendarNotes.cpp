@@ -35,15 +35,8 @@ void CCalendarNotes::ReadFromPhone(CTaskContext& ctx) {
   try {
     const ComPtr<IQclNotepadService> notepad = TaskService<IQclNotepadService>(ctx);
     VARIANT list;
-    if (const HRESULT hr = notepad->GetLocations(0, &list); FAILED(hr)) {
-      ctx.ReportFailure(hr, GetPit());
-      return;
-    }
-    const std::optional<std::vector<LONG>> locations = NumbersOf(list);
-    if (!locations) {
-      ctx.ReportFailure(DISP_E_TYPEMISMATCH, GetPit());
-      return;
-    }
+    const std::optional<std::vector<LONG>> locations = ListedNumbers(ctx, GetPit(), notepad->GetLocations(0, &list), list);
+    if (!locations) return;
     for (const LONG location : *locations) {
       ComPtr<IQclNotepadItem> item;
       HRESULT hr = notepad->GetItem(location, &item);

@@ -1,6 +1,7 @@
 #include "items/calendar/CalendarTodoList.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "items/ChildIterator.h"
@@ -20,13 +21,7 @@ using tsl::com::ComPtr;
 // The locations of every entry, or none after a failure (which is reported for the list).
 std::optional<std::vector<LONG>> TodoLocations(CTaskContext& ctx, IQclTodoService& todo) {
   VARIANT list;
-  if (const HRESULT hr = todo.GetLocations(&list); FAILED(hr)) {
-    ctx.ReportFailure(hr, PIT_TODOLIST);
-    return std::nullopt;
-  }
-  std::optional<std::vector<LONG>> locations = NumbersOf(list);
-  if (!locations) ctx.ReportFailure(DISP_E_TYPEMISMATCH, PIT_TODOLIST);
-  return locations;
+  return ListedNumbers(ctx, PIT_TODOLIST, todo.GetLocations(&list), list);
 }
 
 // The type of the entry at a location; none after a failure, which is reported for the list.
@@ -74,24 +69,20 @@ void CCalendarTodoList::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
   try {
     const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
-    const std::optional<std::vector<LONG>> locations = TodoLocations(ctx, *todo);
-    if (!locations) return;
-    bool first = true;
-    for (const LONG location : *locations) {
-      if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
+    WalkList(ctx, PIT_TODOLIST, TodoLocations(ctx, *todo), [&](LONG location) {
       ComPtr<IQclTodoEntry> entry;
       const std::optional<LONG> type = EntryType(ctx, *todo, location, entry);
-      if (!type) return;
-      if (*type != QCL_TODO_TYPE_TODO) continue;  // another kind of entry: not a to-do
+      if (!type) return false;
+      if (*type != QCL_TODO_TYPE_TODO) return true;  // another kind of entry: not a to-do
       ComPtr<IQclTodoData> data;
       HRESULT hr = entry->GetData(&data);
       if (SUCCEEDED(hr) && !data) hr = E_POINTER;
-      if (FAILED(hr)) {
+      if (FAILED(hr))
         ctx.ReportFailure(hr, PIT_TODOLIST);
-        continue;
-      }
-      if (CPhoneItem* record = AddChild(PIT_TODOLIST_NOTE)) static_cast<CCalendarTodoNote*>(record)->ReadTodoData(ctx, *data);
-    }
+      else if (CPhoneItem* record = AddChild(PIT_TODOLIST_NOTE))
+        static_cast<CCalendarTodoNote*>(record)->ReadTodoData(ctx, *data);
+      return true;
+    });
   } catch (const _com_error& e) {
     ctx.ReportComError(e, PIT_TODOLIST);
   }
@@ -100,27 +91,21 @@ void CCalendarTodoList::ReadFromPhone(CTaskContext& ctx) {
 void CCalendarTodoList::DeleteEntries(CTaskContext& ctx, bool todosOnly) {
   try {
     const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
-    const std::optional<std::vector<LONG>> locations = TodoLocations(ctx, *todo);
-    if (!locations) return;
-    bool first = true;
-    for (const LONG location : *locations) {
-      if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
-      if (todosOnly) {
-        // An entry whose type is unknown may be no to-do: it stays (reported). Every entry
-        // left still closes its unit of the count.
-        ComPtr<IQclTodoEntry> entry;
-        const std::optional<LONG> type = EntryType(ctx, *todo, location, entry);
-        if (type != QCL_TODO_TYPE_TODO) {
-          ctx.ReportProgress(PIT_TODOLIST, 1);
-          continue;
-        }
+    WalkList(ctx, PIT_TODOLIST, TodoLocations(ctx, *todo), [&](LONG location) {
+      // An entry whose type is unknown may be no to-do: it stays (reported). Every entry
+      // left still closes its unit of the count.
+      ComPtr<IQclTodoEntry> entry;
+      if (todosOnly && EntryType(ctx, *todo, location, entry) != QCL_TODO_TYPE_TODO) {
+        ctx.ReportProgress(PIT_TODOLIST, 1);
+        return true;
       }
       if (const HRESULT hr = todo->DeleteEntry(0, location); FAILED(hr)) {
         ctx.ReportFailure(hr, PIT_TODOLIST);
-        return;
+        return false;
       }
       ctx.ReportProgress(PIT_TODOLIST, 1);
-    }
+      return true;
+    });
   } catch (const _com_error& e) {
     ctx.ReportComError(e, PIT_TODOLIST);
   }

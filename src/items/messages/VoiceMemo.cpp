@@ -111,21 +111,12 @@ void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
     CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
     while (CPhoneItem* child = values.Next()) {
       auto& value = static_cast<CPropertyPhoneItem&>(*child);
-      const int pit = value.GetPit();
-      if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
-      try {
-        switch (pit) {
-          case PIT_VOICE_MEMO_RECORD_TIME: hr = details->PutRecordTime(value.GetDouble()); break;
-          case PIT_VOICE_MEMO_ALARM_STATUS: hr = details->PutAlarmStatus(value.GetShort()); break;
-          case PIT_VOICE_MEMO_ALARM_TIME: hr = details->PutAlarmTime(value.GetDouble()); break;
-          default: continue;
-        }
-        if (FAILED(hr))
-          ctx.ReportFailure(hr, GetPit());
-        else
-          value.SetStatus(ITEM_WRITTEN);
-      } catch (const _com_error& e) {
-        ctx.ReportComError(e, GetPit());
+      const auto put = [&](auto call) { PutChosenValue(ctx, value, GetPit(), call); };
+      switch (value.GetPit()) {
+        case PIT_VOICE_MEMO_RECORD_TIME: put([&] { return details->PutRecordTime(value.GetDouble()); }); break;
+        case PIT_VOICE_MEMO_ALARM_STATUS: put([&] { return details->PutAlarmStatus(value.GetShort()); }); break;
+        case PIT_VOICE_MEMO_ALARM_TIME: put([&] { return details->PutAlarmTime(value.GetDouble()); }); break;
+        default: break;
       }
     }
     if (auto* sample = static_cast<CVoiceMemoSample*>(FindChild(PIT_VOICE_MEMO_SAMPLE)))

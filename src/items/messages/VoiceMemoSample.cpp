@@ -123,22 +123,10 @@ void CVoiceMemoSample::WriteToQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails
   CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
   while (CPhoneItem* child = values.Next()) {
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
-    const int pit = value.GetPit();
-    if (!ctx.IsSelected(pit) || !ctx.IsSupported(pit)) continue;
-    try {
-      HRESULT hr = S_OK;
-      if (pit == PIT_VOICE_MEMO_SAMPLE_TITLE)
-        hr = details.PutTitle(value.GetString());
-      else if (pit == PIT_VOICE_MEMO_SAMPLE_BYTES)
-        hr = details.PutSound(value.GetVariant());
-      else
-        continue;  // the file name belongs to the backup, not to the phone
-      if (FAILED(hr))
-        ctx.ReportFailure(hr, GetPit());
-      else
-        value.SetStatus(ITEM_WRITTEN);
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, GetPit());
-    }
+    // The file name belongs to the backup, not to the phone.
+    if (value.GetPit() == PIT_VOICE_MEMO_SAMPLE_TITLE)
+      PutChosenValue(ctx, value, GetPit(), [&] { return details.PutTitle(value.GetString()); });
+    else if (value.GetPit() == PIT_VOICE_MEMO_SAMPLE_BYTES)
+      PutChosenValue(ctx, value, GetPit(), [&] { return details.PutSound(value.GetVariant()); });
   }
 }

@@ -1,7 +1,6 @@
 #include "items/messages/VoiceMemos.h"
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "items/ChildIterator.h"
@@ -21,13 +20,7 @@ using tsl::com::ComPtr;
 // The identifiers of the phone's memos, or none after a failure (reported for the list).
 std::optional<std::vector<LONG>> MemoIds(CTaskContext& ctx, IQclVoiceMemoService& memos) {
   VARIANT list;
-  if (const HRESULT hr = memos.ListMemos(QCL_VOICE_MEMO_LIST, &list); FAILED(hr)) {
-    ctx.ReportFailure(hr, PIT_MESSAGES_VOICE_MEMOS);
-    return std::nullopt;
-  }
-  std::optional<std::vector<LONG>> ids = NumbersOf(list);
-  if (!ids) ctx.ReportFailure(DISP_E_TYPEMISMATCH, PIT_MESSAGES_VOICE_MEMOS);
-  return ids;
+  return ListedNumbers(ctx, PIT_MESSAGES_VOICE_MEMOS, memos.ListMemos(QCL_VOICE_MEMO_LIST, &list), list);
 }
 
 }  // namespace
@@ -63,15 +56,11 @@ void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
   if (!IsReachable(ctx)) return;
   try {
     const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
-    const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *service);
-    if (!ids) return;
-    bool first = true;
-    for (const LONG id : *ids) {
-      if (std::exchange(first, false)) ctx.ReportProgress(GetPit(), 0);
+    WalkList(ctx, GetPit(), MemoIds(ctx, *service), [&](LONG id) {
       ComPtr<IUnknown> object;
       if (const HRESULT hr = service->GetMemo(static_cast<SHORT>(id), &object); FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());
-        continue;
+        return true;
       }
       ComPtr<IUnknown> details;
       if (const HRESULT hr = RequiredInterface<IQclVoiceMemo>(object)->GetDetails(&details); FAILED(hr)) {
@@ -81,7 +70,8 @@ void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
         if (CPhoneItem* memo = AddChild(PIT_VOICE_MEMO)) static_cast<CVoiceMemo*>(memo)->ReadFromQclMemo(ctx, *memoDetails);
       }
       ctx.ReportProgress(GetPit(), 1);
-    }
+      return true;
+    });
   } catch (const _com_error& e) {
     ctx.ReportComError(e, GetPit());
   }
@@ -91,15 +81,12 @@ void CVoiceMemos::EraseFromPhone(CTaskContext& ctx) {
   if (!IsReachable(ctx)) return;
   try {
     const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
-    const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *service);
-    if (!ids) return;
-    bool first = true;
-    for (const LONG id : *ids) {
-      if (std::exchange(first, false)) ctx.ReportProgress(GetPit(), 0);
+    WalkList(ctx, GetPit(), MemoIds(ctx, *service), [&](LONG id) {
       if (const HRESULT hr = service->DeleteMemo(QCL_VOICE_MEMO_LIST, static_cast<SHORT>(id)); FAILED(hr))
         ctx.ReportFailure(hr, GetPit());
       ctx.ReportProgress(GetPit(), 1);
-    }
+      return true;
+    });
   } catch (const _com_error& e) {
     ctx.ReportComError(e, GetPit());
   }
