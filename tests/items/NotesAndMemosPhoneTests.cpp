@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SimPhone.h"
+#include "PhoneItemTest.h"
 #include "items/Phone.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using Fields = std::vector<std::pair<int, std::string>>;
+using itemtest::Fields;
+using itemtest::FieldsOf;
+using itemtest::Object;
 
 constexpr char kFailed[] = "-2147467259";   // E_FAIL, as the events print it
 constexpr char kNoValue[] = "-2147467261";  // E_POINTER
@@ -31,27 +33,6 @@ std::string Image(const std::string& sections, const std::string& productCode = 
   return R"({"version": 1, "identity": {"productCode": ")" + productCode +
          R"(", "imei": "356938035643809", "phoneId": "T-1"}, "connection": {"networkType": 1, "mediaType": 5}, )" +
          sections + "}";
-}
-
-std::string Text(const CPhoneItem& item) {
-  const auto& value = static_cast<const CPropertyPhoneItem&>(item);
-  const VARIANT& v = value.GetVariant();
-  if (v.vt & VT_ARRAY) return "bytes:" + std::to_string(v.parray ? v.parray->Count() : 0);
-  if (v.vt == VT_BOOL) return v.boolVal ? "true" : "false";
-  return Utf16ToUtf8(value.GetString().str());
-}
-
-const CObjectPhoneItem& Object(const CPhoneItem* item) { return *static_cast<const CObjectPhoneItem*>(item); }
-
-// The value children of an item as (pit, text), object children left out.
-Fields ValuesOf(const CObjectPhoneItem& record) {
-  Fields fields;
-  for (std::size_t i = 0; i < record.GetChildCount(); ++i) {
-    const CPhoneItem& child = *record.GetChild(i);
-    if (!child.GetRuntimeClass()->IsDerivedFrom(RUNTIME_CLASS(CObjectPhoneItem)))
-      fields.emplace_back(child.GetPit(), Text(child));
-  }
-  return fields;
 }
 
 std::string Hex(const std::vector<BYTE>& bytes) {
@@ -73,20 +54,13 @@ std::vector<BYTE> FileBytes(const fs::path& path) {
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-class NotesAndMemosTest : public enginetest::SimPhoneTest {
+class NotesAndMemosTest : public itemtest::PhoneItemTest {
  protected:
   void AttachImage(const std::string& json) {
     imagePath = WriteImage(json);
     Attach(imagePath);
     events.Take();
   }
-  void Select(std::initializer_list<int> items) {
-    engine->Select(0, false);
-    for (int item : items) engine->Select(item, true);
-  }
-  HRESULT Read() { return OnWorker([&] { engine->ReadPhone(); }); }
-  HRESULT Write() { return OnWorker([&] { engine->WritePhone(); }); }
-  HRESULT Erase() { return OnWorker([&] { engine->ErasePhone(); }); }
 
   // The phone image as the simulator has saved it.
   Json Phone() {
@@ -104,35 +78,10 @@ class NotesAndMemosTest : public enginetest::SimPhoneTest {
   CObjectPhoneItem& Memos() { return List(PIT_MESSAGES, PIT_MESSAGES_VOICE_MEMOS); }
   std::vector<Fields> Records(CObjectPhoneItem& list) {
     std::vector<Fields> records;
-    for (std::size_t i = 0; i < list.GetChildCount(); ++i) records.push_back(ValuesOf(Object(list.GetChild(i))));
+    for (std::size_t i = 0; i < list.GetChildCount(); ++i) records.push_back(FieldsOf(Object(list.GetChild(i))));
     return records;
   }
 
-  // An empty memory that the test fills, as a file load would.
-  void NewMemory() {
-    engine->ReplaceMemory();
-    engine->Catalogue().SetInMemorySubtree(0, false);
-  }
-  CObjectPhoneItem& AddRecord(CObjectPhoneItem& list, int pit, const Fields& fields) {
-    auto& record = static_cast<CObjectPhoneItem&>(*list.AddChild(pit));
-    for (const auto& [fieldPit, text] : fields) {
-      auto& value = static_cast<CPropertyPhoneItem&>(*record.AddChild(fieldPit));
-      if (value.GetVariant().vt == VT_BSTR)
-        value.SetString(BSTR(Utf8ToUtf16(text)), ITEM_READ, S_OK, -1);
-      else
-        value.SetLong(std::stol(text), ITEM_READ, S_OK, -1);
-    }
-    record.SetStatus(ITEM_READ);
-    engine->MarkInMemory(pit);
-    return record;
-  }
-
-  std::vector<std::string> Taken(const std::string& kind) {
-    std::vector<std::string> lines;
-    for (const std::string& line : events.Take())
-      if (line.rfind(kind, 0) == 0) lines.push_back(line);
-    return lines;
-  }
   // Saves one part of the memory and loads it back into a new memory, as a restore does.
   void SaveAndLoad(int item, const fs::path& file) {
     engine->WriteFile(item, BSTR(Utf8ToUtf16(file.string())));
@@ -343,7 +292,7 @@ TEST_F(VoiceMemoTest, MemosGoFromThePhoneToSoundFilesAndBack) {
   ASSERT_EQ(Read(), S_OK);
   EXPECT_EQ(Taken("ComError"), std::vector<std::string>{});
   ASSERT_EQ(Memos().GetChildCount(), 2u);
-  EXPECT_EQ(ValuesOf(Object(Memos().GetChild(0))),
+  EXPECT_EQ(FieldsOf(Object(Memos().GetChild(0))),
             (Fields{{1195, "4/28/2024 5:45:00 PM"}, {1196, "true"}, {1197, "5/3/2024 8:30:00 AM"}}));
 
   SaveAndLoad(TSL_ENG_ITEM_MESSAGES, backup / "messages.csv");
