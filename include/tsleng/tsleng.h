@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tsleng/ITSLEngine.h"
+#include "tsleng/TSLEngineCatalogue.h"
 #include "tsleng/TSLEngineIds.h"
 #include "tsleng/TSLEngineTypeLib.h"
 #include "tsleng/TSLEngineTypes.h"

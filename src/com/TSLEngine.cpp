@@ -28,13 +28,8 @@ void ForgetEndedWorkers() {
 
 bool IsTopLevelItem(TSLEngItem item) {
   switch (item) {
-    case TSL_ENG_ITEM_PHONEBOOK:
-    case TSL_ENG_ITEM_CALENDAR:
-    case TSL_ENG_ITEM_PROFILES:
-    case TSL_ENG_ITEM_EASE_OF_USE:
-    case TSL_ENG_ITEM_MESSAGES:
-    case TSL_ENG_ITEM_ADVANCED_FUNCTIONS:
-    case TSL_ENG_ITEM_FUN_FUNCTIONS:
+#define TSL_ENG_BACKUP_FILE(name, rootPit, fileName) case TSL_ENG_ITEM_##name:
+#include "tsleng/TSLEngineItems.def"
       return true;
     default:
       return false;
@@ -283,14 +278,7 @@ HRESULT CTSLEngine::InterfaceSupportsErrorInfo(REFIID iid) { return iid == IID_I
 
 HRESULT CTSLEngine::EnumConnectionPoints(IEnumConnectionPoints** points) { return eventSource.EnumPoints(points); }
 
-HRESULT CTSLEngine::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
-  if (point == nullptr) return E_POINTER;
-  *point = nullptr;
-  if (iid != IID_ITSLEngineNotify) return CONNECT_E_NOCONNECTION;
-  eventSource.AddRef();
-  *point = &eventSource;
-  return S_OK;
-}
+HRESULT CTSLEngine::FindConnectionPoint(REFIID iid, IConnectionPoint** point) { return eventSource.Find(iid, point); }
 
 // ---- IEngineEvents ---------------------------------------------------------------------------
 

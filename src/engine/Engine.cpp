@@ -32,26 +32,16 @@ ComPtr<IConnectionPoint> NotificationPoint(const ComPtr<IQclTerminalManager>& ma
 // The root PIT of the subtree a backup file of a top-level item holds.
 int RootPitOf(int item) {
   switch (item) {
-    case TSL_ENG_ITEM_PHONEBOOK: return PIT_PHONEBOOK;
-    case TSL_ENG_ITEM_CALENDAR: return PIT_CALENDARGROUP;
-    case TSL_ENG_ITEM_PROFILES: return PIT_PROFILES;
-    case TSL_ENG_ITEM_EASE_OF_USE: return PIT_EASEOFUSE;
-    case TSL_ENG_ITEM_MESSAGES: return PIT_MESSAGES;
-    case TSL_ENG_ITEM_ADVANCED_FUNCTIONS: return PIT_ADVANCED_FUNCTIONS;
-    case TSL_ENG_ITEM_FUN_FUNCTIONS: return PIT_FUN_FUNCTIONS;
+#define TSL_ENG_BACKUP_FILE(name, rootPit, fileName) \
+  case TSL_ENG_ITEM_##name:                          \
+    return rootPit;
+#include "tsleng/TSLEngineItems.def"
     default: throw CHRException(E_NOTIMPL);
   }
 }
 
 // A file name in the system's ANSI code page, which every file system call takes.
 CString AnsiPath(const BSTR& fileName) { return CString(Utf16ToUtf8(fileName.str())); }
-
-// Decided without the engine's task context, which a running task may be using.
-bool IsLegacyProductCode(const CString& productCode) {
-  CTaskContext probe(TASK_READ, nullptr, nullptr);
-  probe.SetPhoneModel(productCode);
-  return probe.IsLegacyModel();
-}
 
 }  // namespace
 
@@ -255,7 +245,7 @@ void CEngine::OnPhoneAttached(const BSTR& productCode) {
   }
   std::optional<CQclServiceCache> local;
   CQclServiceCache& cache = ChooseCache(local);
-  const CString id = ReadPhoneId(cache, IsLegacyProductCode(code));
+  const CString id = ReadPhoneId(cache, IsLegacyProductCode(code.str()));
   const int media = ReadMediaType(cache);
   const int network = ReadNetworkType(cache);
   {

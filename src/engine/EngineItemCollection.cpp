@@ -1,6 +1,7 @@
 #include "engine/EngineItemCollection.h"
 
 #include "engine/ModelConfig.h"
+#include "tsleng/TSLEngineCatalogue.h"
 
 CEngineItemCollection::CEngineItemCollection(IEngineItemListener* listener) : listener(listener) {
   BuildCatalogue();
@@ -9,16 +10,9 @@ CEngineItemCollection::CEngineItemCollection(IEngineItemListener* listener) : li
 
 void CEngineItemCollection::BuildCatalogue() {
   // The insertion order is the child order and so the order of the query events.
-  static constexpr int kItems[][2] = {
-      {100, 0},   {200, 0},   {300, 0},   {400, 0},   {500, 0},   {600, 0},   {700, 0},
-      {105, 100}, {110, 105}, {120, 105}, {130, 105}, {140, 100}, {145, 100}, {150, 100},
-      {220, 200}, {230, 200}, {240, 200}, {250, 200}, {260, 200}, {255, 200}, {270, 200},
-      {310, 300}, {320, 300}, {330, 300}, {340, 300}, {350, 300}, {370, 300}, {360, 300},
-      {380, 300}, {390, 300}, {420, 400}, {430, 400}, {440, 400}, {470, 400}, {480, 400},
-      {490, 400}, {510, 500}, {520, 500}, {530, 500}, {540, 500}, {550, 500}, {560, 500},
-      {610, 600}, {620, 600}, {640, 600}, {670, 600}, {710, 700}, {780, 700},
-  };
-  for (const auto& [id, parent] : kItems) AddItem(id, parent);
+  for (const tsleng::CatalogueRow& row : tsleng::kCatalogue) {
+    if (row.parent >= 0) AddItem(row.id, row.parent);  // the tree has its root from the start
+  }
 }
 
 void CEngineItemCollection::AddItem(int id, int parentId) {

@@ -76,19 +76,13 @@ bool CTaskContext::IsWrittenToSim(int pit) {
 
 void CTaskContext::SetPhoneModel(const CString& productCode) { phoneModel = ModelNumberOf(productCode.str()); }
 
-bool CTaskContext::IsLegacyModel() const {
-  switch (phoneModel) {
-    case 1: case 2: case 3: case 5: case 6: case 7: case 8:
-    case 14: case 15: case 16: case 17: case 18: case 38: case 39:
-      return true;
-    default:
-      return false;
-  }
-}
+bool CTaskContext::IsLegacyModel() const { return HasModelTrait(phoneModel, kModelLegacy); }
 
 bool CTaskContext::IsFeatureAvailable(int feature) const {
-  return !(feature == 2 && phoneModel >= 1 && phoneModel <= 3);
+  return !(feature == 2 && HasModelTrait(phoneModel, kModelNoCallListErase));
 }
+
+bool CTaskContext::HasTrait(ModelTrait trait) const { return HasModelTrait(phoneModel, trait); }
 
 bool CTaskContext::IsGsmPhone() const { return networkType == 1 || networkType == 5 || networkType == 6; }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/QclServiceCache.h"
+#include "qcl/ModelTraits.h"
 #include "platform/comerror.h"
 #include "platform/cstring.h"
 #include "platform/hresult.h"
@@ -49,6 +50,7 @@ class CTaskContext {
   void SetPhoneModel(const CString& productCode);
   bool IsLegacyModel() const;
   bool IsFeatureAvailable(int feature) const;
+  bool HasTrait(ModelTrait trait) const;  // of the product code table's row for phoneModel
   bool IsGsmPhone() const;
   bool IsTdmaPhone() const;
   // The model's "UsesQclCal" and "WAPBearers" registry values; false when they cannot be read.

@@ -10,24 +10,26 @@
 #include "items/PropertyPhoneItem.h"
 #include "items/TextFile.h"
 #include "platform/exceptions.h"
+#include "platform/text.h"
 
 namespace {
 
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
 constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+using tsl::text::IsCSpace;
+using Cursor = tsl::text::TextCursor<char16_t>;
 
 // The standard decimal conversion: blanks, a sign and the digits that follow; anything after
 // them is ignored, no digits read as 0, and a value beyond 32 bits is held at the limit.
 LONG DecimalValue(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  Cursor cursor(text);
+  cursor.SkipWhile(IsCSpace<char16_t>);
+  const bool negative = cursor.Take(u'-');
+  if (!negative) cursor.Take(u'+');
   long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
+  while (cursor.Peek() >= u'0' && cursor.Peek() <= u'9') {
+    value = value * 10 + (cursor.Next() - u'0');
     if (value > static_cast<long long>(INT_MAX) + 1) break;
   }
   if (negative) value = -value;
@@ -223,11 +225,11 @@ VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
         if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
       return VARIANT(DecimalValue(text));
     case VT_R8: {
-      std::size_t i = 0;
-      while (i < text.size() && IsBlank(text[i])) ++i;
-      if (i < text.size() && text[i] == u'+') ++i;
+      Cursor cursor(text);
+      cursor.SkipWhile(IsCSpace<char16_t>);
+      cursor.Take(u'+');
       std::string ascii;
-      for (; i < text.size() && text[i] < 0x80; ++i) ascii += static_cast<char>(text[i]);
+      for (const char16_t c : cursor.TakeWhile([](char16_t c) { return c < 0x80; })) ascii += static_cast<char>(c);
       double number = 0.0;
       if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), number).ec == std::errc::result_out_of_range)
         ThrowFormatError();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/hresult.h"
+#include "platform/text.h"
 #include "platform/types.h"
 
 struct GUID {
@@ -48,12 +49,8 @@ constexpr std::optional<GUID> ParseGuid(std::basic_string_view<Char> text) {
   auto hex = [&](std::size_t pos, int digits, unsigned long long& out) {
     out = 0;
     for (int i = 0; i < digits; ++i) {
-      const Char c = text[pos + static_cast<std::size_t>(i)];
-      int v;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      else return false;
+      const int v = tsl::text::HexDigitValue(text[pos + static_cast<std::size_t>(i)]);
+      if (v < 0) return false;
       out = out * 16 + static_cast<unsigned long long>(v);
     }
     return true;

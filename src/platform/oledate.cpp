@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace tsl::platform {
 namespace {
 
@@ -66,14 +68,14 @@ struct Token {
   bool used = false;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
+using tsl::text::IsValueBlank;
 
 std::optional<std::vector<Token>> Tokenize(std::u16string_view text) {
   std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t c = text[i];
-    if (IsBlank(c)) {
+    if (IsValueBlank(c)) {
       ++i;
     } else if (c >= u'0' && c <= u'9') {
       Token t{Token::kNumber, 0, 0, {}};

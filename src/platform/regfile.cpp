@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/bstr.h"
+#include "platform/text.h"
 
 namespace tsl::registry {
 namespace {
@@ -30,22 +31,12 @@ auto FindByName(Items& items, std::string_view name) {
   return it != items.end() && CompareNames(it->name, name) == 0 ? &*it : nullptr;
 }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
+// A .reg file's lines are padded with spaces and tabs only.
+constexpr bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+std::string_view TrimLeft(std::string_view s) { return tsl::text::TrimLeft(s, IsSpaceOrTab); }
+std::string_view Trim(std::string_view s) { return tsl::text::Trim(s, IsSpaceOrTab); }
 
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+using tsl::text::HexDigitValue;
 
 // The string types travel through the file's hex form as UTF-16LE and live in memory as UTF-8.
 std::vector<BYTE> Utf16LeToUtf8(const std::vector<BYTE>& bytes) {
@@ -164,8 +155,8 @@ class Parser {
       line.remove_prefix(6);
       DWORD number = 0;
       std::size_t digits = 0;
-      for (; digits < line.size() && HexDigit(line[digits]) >= 0; ++digits)
-        number = (number << 4) | static_cast<DWORD>(HexDigit(line[digits]));
+      for (; digits < line.size() && HexDigitValue(line[digits]) >= 0; ++digits)
+        number = (number << 4) | static_cast<DWORD>(HexDigitValue(line[digits]));
       if (digits == 0 || digits > 8) throw Failure{"dword: needs 1 to 8 hex digits"};
       ExpectEnd(line.substr(digits));
       value.type = kRegDword;
@@ -176,10 +167,10 @@ class Parser {
       if (!line.empty() && line.front() == '(') {
         const std::size_t end = line.find(')');
         if (end == std::string_view::npos || end < 2 || end > 9 ||
-            !std::all_of(line.begin() + 1, line.begin() + end, [](char c) { return HexDigit(c) >= 0; }))
+            !std::all_of(line.begin() + 1, line.begin() + end, [](char c) { return HexDigitValue(c) >= 0; }))
           throw Failure{"hex(...) needs a type of 1 to 8 hex digits"};
         value.type = 0;
-        for (std::size_t i = 1; i < end; ++i) value.type = (value.type << 4) | static_cast<DWORD>(HexDigit(line[i]));
+        for (std::size_t i = 1; i < end; ++i) value.type = (value.type << 4) | static_cast<DWORD>(HexDigitValue(line[i]));
         line.remove_prefix(end + 1);
       }
       if (line.empty() || line.front() != ':') throw Failure{"expected ':' after hex"};
@@ -228,13 +219,13 @@ class Parser {
       while (!segment.empty()) {
         if (!bytes.empty() && !afterComma) throw Failure{"expected ',' between hex bytes"};
         std::size_t digits = 0;
-        while (digits < segment.size() && HexDigit(segment[digits]) >= 0) ++digits;
+        while (digits < segment.size() && HexDigitValue(segment[digits]) >= 0) ++digits;
         if (digits == 0 || digits > 2) {
           const std::string token(Trim(segment.substr(0, segment.find(','))));
           throw Failure{token.empty() ? "a hex byte is missing between ','" : "\"" + token + "\" is not a hex byte"};
         }
-        bytes.push_back(static_cast<BYTE>(HexDigit(segment[0]) << (digits == 2 ? 4 : 0) |
-                                          (digits == 2 ? HexDigit(segment[1]) : 0)));
+        bytes.push_back(static_cast<BYTE>(HexDigitValue(segment[0]) << (digits == 2 ? 4 : 0) |
+                                          (digits == 2 ? HexDigitValue(segment[1]) : 0)));
         segment = TrimLeft(segment.substr(digits));
         afterComma = !segment.empty() && segment.front() == ',';
         if (afterComma) segment = TrimLeft(segment.substr(1));

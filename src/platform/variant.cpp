@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "platform/text.h"
+
 namespace {
 
 bool IsScalarType(VARTYPE vt) {
@@ -40,13 +42,7 @@ bool IsSupported(VARTYPE vt) {
   return IsScalarType(vt);
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
-
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::u16string_view Trim(std::u16string_view text) { return tsl::text::Trim(text, tsl::text::IsValueBlank); }
 
 bool EqualsNoCase(std::u16string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;

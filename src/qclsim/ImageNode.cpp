@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace tsl::qclsim {
 
 CImageError::CImageError(std::string field, const std::string& problem)
@@ -66,10 +68,9 @@ std::vector<BYTE> CImageNode::HexBytes(std::string_view key) const {
   const CImageNode child = Child(key);
   const std::string text = String(key);
   auto digit = [&](char c) -> BYTE {
-    if (c >= '0' && c <= '9') return static_cast<BYTE>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<BYTE>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<BYTE>(c - 'A' + 10);
-    child.FailHere("expected hexadecimal digits");
+    const int value = tsl::text::HexDigitValue(c);
+    if (value < 0) child.FailHere("expected hexadecimal digits");
+    return static_cast<BYTE>(value);
   };
   if (text.size() % 2 != 0) child.FailHere("expected an even number of hexadecimal digits");
   std::vector<BYTE> bytes;
@@ -81,12 +82,11 @@ std::vector<BYTE> CImageNode::HexBytes(std::string_view key) const {
 }
 
 std::string HexText(const std::vector<BYTE>& bytes) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const BYTE b : bytes) {
-    text += kHexDigits[b >> 4];
-    text += kHexDigits[b & 0xF];
+    text += tsl::text::kLowerHexDigits[b >> 4];
+    text += tsl::text::kLowerHexDigits[b & 0xF];
   }
   return text;
 }

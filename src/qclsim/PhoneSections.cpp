@@ -10,20 +10,11 @@
 #include <string_view>
 
 #include "platform/oledate.h"
+#include "qcl/ModelTraits.h"
 
 namespace tsl::qclsim {
 
 namespace {
-
-// Product codes of the first-generation models, which answer only through the legacy
-// interfaces; an image may say otherwise with "identity.legacy".
-constexpr std::array<std::string_view, 14> kLegacyProductCodes = {
-    "NHE-1", "NHE-2", "NHE-3", "NSE-5", "NSE-6", "NSM-7", "NSM-8",
-    "NPL-1", "NPL-2", "NHM-5", "NHM-6", "NHM-9", "NHX-8", "NHX-9"};
-
-bool IsLegacyProductCode(std::string_view code) {
-  return std::find(kLegacyProductCodes.begin(), kLegacyProductCodes.end(), code) != kLegacyProductCodes.end();
-}
 
 constexpr std::array<long, 5> kNetworkTypes = {0, 1, 2, 5, 6};
 
@@ -80,6 +71,7 @@ void CIdentitySection::Load(const CImageNode& node) {
   phoneId = node.String("phoneId");
   const std::optional<bool> stated = node.OptionalBool("legacy");
   legacyWritten_ = stated.has_value();
+  // A first-generation product code makes a legacy phone unless the image says otherwise.
   legacy = stated.value_or(IsLegacyProductCode(productCode));
 }
 

@@ -100,77 +100,11 @@ HRESULT CTerminalManager::SetDateTime(DATE value) {
   return S_OK;
 }
 
-HRESULT CTerminalManager::EnumConnectionPoints(IEnumConnectionPoints** points) {
-  if (points != nullptr) *points = nullptr;
-  return E_NOTIMPL;
-}
+HRESULT CTerminalManager::EnumConnectionPoints(IEnumConnectionPoints** points) { return point_.EnumPoints(points); }
 
-HRESULT CTerminalManager::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
-  if (point == nullptr) return E_POINTER;
-  *point = nullptr;
-  if (iid != IID_IQclTerminalEvents) return CONNECT_E_NOCONNECTION;
-  point_.AddRef();
-  *point = &point_;
-  return S_OK;
-}
+HRESULT CTerminalManager::FindConnectionPoint(REFIID iid, IConnectionPoint** point) { return point_.Find(iid, point); }
 
-std::vector<tsl::com::ComPtr<IQclTerminalEvents>> CTerminalManager::Sinks() {
-  std::lock_guard lock(sinksMutex_);
-  std::vector<tsl::com::ComPtr<IQclTerminalEvents>> sinks;
-  sinks.reserve(sinks_.size());
-  for (const auto& [cookie, sink] : sinks_) sinks.push_back(sink);
-  return sinks;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *out = static_cast<IConnectionPoint*>(this);
-  return S_OK;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::GetConnectionInterface(IID* iid) {
-  if (iid == nullptr) return E_POINTER;
-  *iid = IID_IQclTerminalEvents;
-  return S_OK;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
-  if (container == nullptr) return E_POINTER;
-  owner_.AddRef();
-  *container = &owner_;
-  return S_OK;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
-  if (sink == nullptr || cookie == nullptr) return E_POINTER;
-  *cookie = 0;
-  const auto events = tsl::com::ComPtr<IUnknown>(sink).As<IQclTerminalEvents>();
-  if (!events) return CONNECT_E_CANNOTCONNECT;
-  std::lock_guard lock(owner_.sinksMutex_);
-  *cookie = owner_.nextCookie_++;
-  owner_.sinks_.emplace(*cookie, events);
-  return S_OK;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::Unadvise(DWORD cookie) {
-  tsl::com::ComPtr<IQclTerminalEvents> sink;  // released after the lock
-  std::lock_guard lock(owner_.sinksMutex_);
-  const auto it = owner_.sinks_.find(cookie);
-  if (it == owner_.sinks_.end()) return CONNECT_E_NOCONNECTION;
-  sink = std::move(it->second);
-  owner_.sinks_.erase(it);
-  return S_OK;
-}
-
-HRESULT CTerminalManager::CConnectionPoint::EnumConnections(IEnumConnections** connections) {
-  if (connections != nullptr) *connections = nullptr;
-  return E_NOTIMPL;
-}
+std::vector<tsl::com::ComPtr<IQclTerminalEvents>> CTerminalManager::Sinks() { return point_.Sinks(); }
 
 HRESULT CTerminalManager::SetImagePath(const BSTR& path) {
   return Control([&] {

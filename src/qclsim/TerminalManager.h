@@ -2,10 +2,7 @@
 // the clock of current models, and the simulator's control interface.
 #pragma once
 
-#include <map>
-#include <mutex>
-
-#include "platform/connpoint.h"
+#include "platform/connectionpoint.h"
 #include "qcl/QclTerminal.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/QclSimControl.h"
@@ -43,30 +40,11 @@ class CTerminalManager final
   HRESULT GetNetworkType(LONG* networkType) override;
 
  private:
-  // The one connection point, for IQclTerminalEvents; it lives and dies with its manager.
-  class CConnectionPoint final : public IConnectionPoint {
-   public:
-    explicit CConnectionPoint(CTerminalManager& owner) : owner_(owner) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return owner_.AddRef(); }
-    ULONG Release() override { return owner_.Release(); }
-    HRESULT GetConnectionInterface(IID* iid) override;
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override;
-    HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
-    HRESULT Unadvise(DWORD cookie) override;
-    HRESULT EnumConnections(IEnumConnections** connections) override;
-
-   private:
-    CTerminalManager& owner_;
-  };
-
   std::vector<tsl::com::ComPtr<IQclTerminalEvents>> Sinks() override;
   void Stop();
 
-  CConnectionPoint point_{*this};
-  std::mutex sinksMutex_;
-  std::map<DWORD, tsl::com::ComPtr<IQclTerminalEvents>> sinks_;
-  DWORD nextCookie_ = 1;
+  // The one connection point, for IQclTerminalEvents; it lives and dies with its manager.
+  tsl::com::CConnectionPoint<IQclTerminalEvents> point_{*this};
   bool started_ = false;  // guarded by the model lock
 };
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,45 @@ std::string ReadAll(const fs::path& path) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() != "backup.json") files[entry.path().filename().string()] = ReadAll(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> BackupLines(const std::string& utf16) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8;
+    if (unit == '\n') {
+      lines.emplace_back();
+    } else if (unit != '\r') {
+      lines.back() += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string AsStored(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  if (fields.size() < 2 || (fields[0] != "200" && fields[0] != "225")) return line;
+  std::vector<std::string> pairs;
+  for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
+    const int pit = std::stoi(fields[i]);
+    if (pit == 203 || pit == 207 || pit == 216 || (pit >= 220 && pit <= 224)) continue;
+    pairs.push_back(fields[i] + "=" + (pit == 202 ? fields[i + 1].substr(0, 50) : fields[i + 1]));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::string stored = fields[0];
+  for (const std::string& pair : pairs) stored += " " + pair;
+  return stored;
+}
 
 std::vector<std::string> Result::Lines() const {
   std::vector<std::string> lines;
@@ -63,6 +103,7 @@ pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string&
     dup2(out, 1);
     dup2(err, 2);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     unsetenv("TSL_PHONE_IMAGE");
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
@@ -87,6 +128,7 @@ Result TslctlTest::Finish(pid_t pid) {
 }
 
 std::string TslctlTest::OutputSoFar() const { return ReadAll(dir_ / "stdout"); }
+std::string TslctlTest::ErrorsSoFar() const { return ReadAll(dir_ / "stderr"); }
 
 Result TslctlTest::Run(const std::vector<std::string>& args, const std::string& input) {
   return Finish(Start(args, input));

@@ -1,11 +1,13 @@
 // Runs the built tslctl in a fresh directory of its own: its registry, its phone image (a copy
-// of the demo phone) and its data home are there, so nothing of the user's is touched.
+// of the demo phone), its data home and its state home (snapshots) are there, so nothing of the
+// user's is touched.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ class TslctlTest : public ::testing::Test {
   pid_t Start(const std::vector<std::string>& args, const std::string& input);
   Result Finish(pid_t pid);
   std::string OutputSoFar() const;
+  std::string ErrorsSoFar() const;
 
   // Skips the test when the engine module has not been built.
   bool EngineMissing() const;
@@ -40,6 +43,15 @@ class TslctlTest : public ::testing::Test {
   std::filesystem::path phone_;
   std::filesystem::path registry_;
 };
+
+// The files of a backup folder by name, all but its manifest (backup.json), which holds the date.
+std::map<std::string, std::string> Files(const std::filesystem::path& dir);
+// The ASCII text of a backup file (every other unit shows as '?'), one string per line.
+std::vector<std::string> BackupLines(const std::string& utf16);
+// A phonebook line as the phone gives it back: the phone keeps its own fields of a contact
+// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration),
+// takes the others in an order of its own and cuts a name to the 50 characters of its memory.
+std::string AsStored(const std::string& line);
 
 // Whether `expected` occur in `lines` in this order (other lines may come between).
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);

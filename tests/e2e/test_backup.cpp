@@ -16,52 +16,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-std::map<std::string, std::string> Files(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[entry.path().filename().string()] = text.str();
-  }
-  return files;
-}
-
-// The ASCII text of a backup file (every other unit shows as '?'), one string per line.
-std::vector<std::string> Lines(const std::string& utf16) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) {
-    const unsigned unit = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8;
-    if (unit == '\n') {
-      lines.emplace_back();
-    } else if (unit != '\r') {
-      lines.back() += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-  }
-  if (lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
-// A phonebook line as the phone gives it back: the phone keeps its own fields of a contact
-// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration),
-// takes the others in an order of its own and cuts a name to the 50 characters of its memory.
-std::string AsStored(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  if (fields.size() < 2 || (fields[0] != "200" && fields[0] != "225")) return line;
-  std::vector<std::string> pairs;
-  for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
-    const int pit = std::stoi(fields[i]);
-    if (pit == 203 || pit == 207 || pit == 216 || (pit >= 220 && pit <= 224)) continue;
-    pairs.push_back(fields[i] + "=" + (pit == 202 ? fields[i + 1].substr(0, 50) : fields[i + 1]));
-  }
-  std::sort(pairs.begin(), pairs.end());
-  std::string stored = fields[0];
-  for (const std::string& pair : pairs) stored += " " + pair;
-  return stored;
-}
-
 std::size_t CountLines(const std::vector<std::string>& lines, const std::string& pit) {
   return static_cast<std::size_t>(
       std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(pit + "\t", 0) == 0; }));
@@ -78,7 +32,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_NE(r.out.find("wrote to first"), std::string::npos) << r.out;
   const auto first = Files(dir_ / "first");
   ASSERT_TRUE(first.count("phonebook.csv"));
-  const std::vector<std::string> backedUp = Lines(first.at("phonebook.csv"));
+  const std::vector<std::string> backedUp = BackupLines(first.at("phonebook.csv"));
   EXPECT_EQ(CountLines(backedUp, "200"), 12u);
   EXPECT_EQ(CountLines(backedUp, "225"), 6u);
   EXPECT_EQ(CountLines(backedUp, "300"), 5u);
@@ -89,7 +43,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
   // The to-dos and notes go into the calendar's file, the memos into the messages' file with
   // their sounds beside it; the erase took them all.
-  const std::vector<std::string> calendar = Lines(first.at("calendar.csv")), messages = Lines(first.at("messages.csv"));
+  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv")), messages = BackupLines(first.at("messages.csv"));
   EXPECT_EQ(CountLines(calendar, "510"), 3u);
   EXPECT_EQ(CountLines(calendar, "1610"), 3u);
   EXPECT_EQ(CountLines(messages, "1191"), 2u);
@@ -99,7 +53,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   for (const auto& [name, text] : erased) EXPECT_EQ(name.find(".WAV"), std::string::npos) << name;
   // (An erased part has no records to save: its file is not written.)
   const auto records = [&](const char* file, const char* pit) {
-    return erased.count(file) ? CountLines(Lines(erased.at(file)), pit) : 0u;
+    return erased.count(file) ? CountLines(BackupLines(erased.at(file)), pit) : 0u;
   };
   EXPECT_EQ(records("calendar.csv", "510") + records("calendar.csv", "1610") + records("messages.csv", "1191"), 0u);
 
@@ -117,7 +71,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
       EXPECT_EQ(second.at(name), text) << name;
     }
   }
-  const std::vector<std::string> restored = Lines(second.at("phonebook.csv"));
+  const std::vector<std::string> restored = BackupLines(second.at("phonebook.csv"));
   ASSERT_EQ(restored.size(), backedUp.size());
   for (std::size_t i = 0; i < backedUp.size(); ++i) EXPECT_EQ(AsStored(restored[i]), AsStored(backedUp[i])) << i;
   EXPECT_NE(second.at("phonebook.csv"), first.at("phonebook.csv"));  // the long name was shortened
@@ -162,8 +116,8 @@ TEST_F(BackupTest, InterruptedBackupWritesNothing) {
   EXPECT_EQ(Files(dir_ / "b").at("phonebook.csv"), "precious");
 }
 
-// A field the phone fails to give is reported, the rest is backed up, and the exit status says
-// that the backup is not complete.
+// A field the phone fails to give is reported, the rest is backed up as a partial file, and the
+// exit status says that the backup is not complete.
 TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   std::string image;
@@ -180,7 +134,8 @@ TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
   EXPECT_NE(r.err.find("adapter error 6100"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("some data was not read from the phone in full"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("1 error(s)"), std::string::npos) << r.out;
-  EXPECT_TRUE(Files(dir_ / "b").count("phonebook.csv"));
+  EXPECT_TRUE(Files(dir_ / "b").count("phonebook.partial.csv"));
+  EXPECT_FALSE(Files(dir_ / "b").count("phonebook.csv"));
 }
 
 TEST_F(BackupTest, RestoreOfAnEmptyFolderFails) {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/EngineEvents.h"
 #include "engine/TaskContext.h"
 #include "engine/TaskHost.h"
 #include "platform/com.h"
@@ -19,6 +18,7 @@
 #include "platform/registry.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclTerminal.h"
+#include "RecordingEvents.h"
 
 namespace enginetest {
 
@@ -160,28 +160,6 @@ class FakePhonebook final : public tsl::com::Object<IQclPhonebookService, IQclLe
     *used = 0;
     *free = simCapacity;
     return S_OK;
-  }
-};
-
-// Every event as one line of text, in the order raised.
-class RecordingEvents final : public IEngineEvents {
- public:
-  void AdapterError(long code, int item) override { Add("AdapterError", code, item); }
-  void ComError(const _com_error& e, int item) override { Add("ComError", e.Error(), item); }
-  void DeviceNotify(int val) override { Add("DeviceNotify", val); }
-  void ProgressResp(long total, long current, int item) override { Add("ProgressResp", total, current, item); }
-  void QueryMemoryResp(int q, int f, int p) override { Add("QueryMemoryResp", q, f, p); }
-  void QuerySupportResp(int q, int f, int p) override { Add("QuerySupportResp", q, f, p); }
-
-  std::vector<std::string> lines;
-
- private:
-  template <class... Args>
-  void Add(const char* name, Args... args) {
-    std::string line = name;
-    const char* sep = "(";
-    ((line += sep + std::to_string(args), sep = ","), ...);
-    lines.push_back(line + ")");
   }
 };
 

@@ -51,16 +51,6 @@ CString ValueText(const CPhone* phone, int pit) {
 
 }  // namespace
 
-std::vector<std::string> LockedEvents::Lines() {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> LockedEvents::Take() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(lines_, {});
-}
-
 void SimPhoneTest::SetUp() {
   tsl::com::ComPtr<IQclTerminalManager> manager;
   ASSERT_EQ(CoCreateInstance(CLSID_QclTerminalManager, nullptr, CLSCTX_ALL, IID_IQclTerminalManager,

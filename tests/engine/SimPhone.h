@@ -7,50 +7,16 @@
 
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineEvents.h"
 #include "qclsim/QclSimControl.h"
+#include "RecordingEvents.h"
 
 namespace enginetest {
 
 const std::filesystem::path& SimDir();
-
-// Every event as one line of text, in the order raised, whatever thread raises it. `onEvent`
-// runs on the raising thread after the line is recorded, as a client's handler would.
-class LockedEvents final : public IEngineEvents {
- public:
-  void AdapterError(long code, int item) override { Add("AdapterError", code, item); }
-  void ComError(const _com_error& e, int item) override { Add("ComError", e.Error(), item); }
-  void DeviceNotify(int val) override { Add("DeviceNotify", val); }
-  void ProgressResp(long total, long current, int item) override { Add("ProgressResp", total, current, item); }
-  void QueryMemoryResp(int q, int f, int p) override { Add("QueryMemoryResp", q, f, p); }
-  void QuerySupportResp(int q, int f, int p) override { Add("QuerySupportResp", q, f, p); }
-
-  std::vector<std::string> Lines();
-  // The lines so far, which are then forgotten.
-  std::vector<std::string> Take();
-  std::function<void(const std::string&)> onEvent;
-
- private:
-  template <class... Args>
-  void Add(const char* name, Args... args) {
-    std::string line = name;
-    const char* sep = "(";
-    ((line += sep + std::to_string(args), sep = ","), ...);
-    line += ")";
-    {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    }
-    if (onEvent) onEvent(line);
-  }
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 class SimPhoneTest : public ::testing::Test {
  protected:
@@ -73,7 +39,7 @@ class SimPhoneTest : public ::testing::Test {
 
   tsl::com::ComPtr<IQclSimControl> control;
   CQclServiceCache cache;
-  LockedEvents events;
+  RecordingEvents events;
   std::unique_ptr<CEngine> engine;
 };
 

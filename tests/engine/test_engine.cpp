@@ -88,14 +88,14 @@ TEST_F(EngineTest, NullEventsAreAllowedEverywhere) {
 TEST_F(EngineTest, QueriesRaiseTheirEventsInCatalogueOrder) {
   CEngine engine(&events, &cache);
   EXPECT_TRUE(engine.QueryMemory(0));
-  EXPECT_TRUE(events.lines.empty());
+  EXPECT_TRUE(events.Lines().empty());
   for (int pit : {202, 101, 100, 0}) engine.SetInMemory(pit);
   EXPECT_TRUE(engine.QueryMemory(0));
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"QueryMemoryResp(0,0,-1)", "QueryMemoryResp(0,100,0)",
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"QueryMemoryResp(0,0,-1)", "QueryMemoryResp(0,100,0)",
                                                     "QueryMemoryResp(0,105,100)", "QueryMemoryResp(0,110,105)"}));
-  events.lines.clear();
+  events.Take();
   EXPECT_TRUE(engine.QuerySupport(700));
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"QuerySupportResp(700,700,0)", "QuerySupportResp(700,710,700)",
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"QuerySupportResp(700,700,0)", "QuerySupportResp(700,710,700)",
                                                     "QuerySupportResp(700,780,700)"}));
   EXPECT_FALSE(engine.QuerySupport(701));
   EXPECT_FALSE(engine.IsValidItem(701));
@@ -117,7 +117,7 @@ TEST_F(EngineTest, TaskServicesReachTheCatalogueThroughTheItemMap) {
   ctx.ReportProgress(1001, 1);
   ctx.ReportAdapterError(6147, 1004);
   ctx.ReportComError(_com_error(E_ACCESSDENIED), 1003);
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"ProgressResp(4,1,510)", "AdapterError(6147,530)",
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"ProgressResp(4,1,510)", "AdapterError(6147,530)",
                                                     "ComError(" + std::to_string(E_ACCESSDENIED) + ",540)"}));
   EXPECT_EQ(ErrorOf([&] { ctx.IsSelected(902); }), TSL_E_NOT_ENGINE_ITEM);
 }
@@ -135,7 +135,7 @@ TEST_F(EngineTest, InitializeClearsSelectionAndMemoryAndReloadsSupport) {
   EXPECT_FALSE(selected);
   engine.QueryMemory(0);
   engine.QuerySupport(0);
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"QuerySupportResp(0,0,-1)", "QuerySupportResp(0,100,0)"}));
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"QuerySupportResp(0,0,-1)", "QuerySupportResp(0,100,0)"}));
 }
 
 TEST_F(EngineTest, PhoneInfoIsEmptyBeforeAnyPhoneAndNeedsAMediaTypePointer) {
@@ -153,7 +153,7 @@ TEST_F(EngineTest, RemovalClearsThePhoneFactsAndNotifies) {
   CEngine engine(&events, &cache);
   ASSERT_TRUE(manager->sink);
   EXPECT_EQ(manager->sink->OnPhoneRemoved(), S_OK);
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"DeviceNotify(1)"}));
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"DeviceNotify(1)"}));
 }
 
 TEST_F(EngineTest, MemoryProductCodeIsEmptyWithoutMemory) {
@@ -179,7 +179,7 @@ TEST_F(SimUsageTest, SimContactsFitExactlyUpToTheCapacity) {
   engine.MarkInMemory(225);
   EXPECT_FALSE(engine.IsWrittenToSim(150));
   EXPECT_EQ(phonebook->calls.back(), (std::pair<LONG, LONG>{QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE}));
-  EXPECT_TRUE(events.lines.empty());
+  EXPECT_TRUE(events.Lines().empty());
 }
 
 TEST_F(SimUsageTest, OtherItemsAreNeverWrittenToTheSimButNeedRecords) {
@@ -198,7 +198,7 @@ TEST_F(SimUsageTest, AFailingPhoneReportsItsAdapterErrorForTheSimItem) {
   phonebook->result = E_FAIL;
   phonebook->adapterError = 6152;
   EXPECT_FALSE(engine.IsWrittenToSim(150));
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"AdapterError(6152,150)"}));
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"AdapterError(6152,150)"}));
 }
 
 TEST_F(SimUsageTest, AnUnsupportedSimAsksNoPhone) {

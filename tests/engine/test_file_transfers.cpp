@@ -132,7 +132,7 @@ TEST_F(FileTransferTest, ASaveWritesOnlyTheItemsSubtreeAndLeavesTheFileReadOnly)
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
-  EXPECT_TRUE(events.lines.empty());
+  EXPECT_TRUE(events.Lines().empty());
 
   // The engine replaces its own read-only backup, and nothing is left beside it.
   AddContact(phone, "Bob", "555");
@@ -222,9 +222,9 @@ TEST_F(FileTransferTest, ALoadWithoutLinesOfTheItemClearsItsFlagsAndFails) {
 
   EXPECT_EQ(ErrorOf([&] { engine.ReadFile(TSL_ENG_ITEM_CALENDAR, Name(file)); }), TSL_E_NO_DATA);
   engine.QueryMemory(TSL_ENG_ITEM_CALENDAR);
-  EXPECT_TRUE(events.lines.empty());
+  EXPECT_TRUE(events.Lines().empty());
   engine.QueryMemory(TSL_ENG_ITEM_CONTACTS);  // outside the item: untouched
-  EXPECT_EQ(events.lines, (std::vector<std::string>{"QueryMemoryResp(105,105,100)"}));
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"QueryMemoryResp(105,105,100)"}));
 }
 
 TEST_F(FileTransferTest, ALoadFailsOnTheFileFirstAndThenMakesAMemory) {

@@ -8,6 +8,7 @@
 
 #include "SimPhone.h"
 #include "engine/HRException.h"
+#include "engine/ProductCodes.h"
 #include "platform/registry.h"
 #include "tsleng/TSLEngineIds.h"
 #include "tsleng/TSLEngineTypes.h"
@@ -91,6 +92,30 @@ TEST_P(ModelTest, ASimThePhoneCannotMeasureIsReportedForTheSimItem) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(kModels),
                          [](const auto& info) { return std::string(info.param.image).substr(0, 4); });
+
+// The simulated phone decides from its product code which interfaces it answers, the engine
+// which ones it calls: one refuses what the other asks unless both read the same table.
+TEST_F(SimPhoneTest, PhoneAndEngineAgreeOnEveryLegacyProductCode) {
+  for (const ProductCodeEntry& model : kProductCodes) {
+    SCOPED_TRACE(model.productCode);
+    const std::string code = model.productCode;
+    Attach(WriteImage(R"({"version": 1, "identity": {"productCode": ")" + code +
+                      R"(", "imei": "356938035643809", "phoneId": "ID-)" + code +
+                      R"("}, "connection": {"networkType": 1, "mediaType": 5}})"));
+    CString id, type;
+    int media = -1;
+    engine->GetPhoneInfo(id, type, &media);
+    EXPECT_EQ(id, ("ID-" + code).c_str());  // read through the legacy or the current interface
+    engine->ReplaceMemory();
+    engine->MarkInMemory(PIT_CONTACT_SIM);
+    engine->IsWrittenToSim(TSL_ENG_ITEM_CONTACTS_SIM);  // asks the legacy or the current phonebook
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"DeviceNotify(0)"}));
+    Remove();
+    events.Take();
+  }
+  EXPECT_TRUE(IsLegacyProductCode("NHX-8"));
+  EXPECT_FALSE(IsLegacyProductCode("RM-2040"));
+}
 
 TEST_F(SimPhoneTest, FailedPhoneFactsAreEventsAndDefaults) {
   SetFault("Terminal.GetIdentifier", E_ACCESSDENIED, 0);

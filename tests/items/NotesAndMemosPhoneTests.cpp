@@ -15,6 +15,7 @@
 #include "items/Phone.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "platform/text.h"
 #include "tsleng/TSLEngineTypes.h"
 
 namespace {
@@ -36,9 +37,8 @@ std::string Image(const std::string& sections, const std::string& productCode = 
 }
 
 std::string Hex(const std::vector<BYTE>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  for (const BYTE b : bytes) (text += kDigits[b >> 4]) += kDigits[b & 15];
+  for (const BYTE b : bytes) (text += tsl::text::kLowerHexDigits[b >> 4]) += tsl::text::kLowerHexDigits[b & 15];
   return text;
 }
 

@@ -139,5 +139,35 @@ TEST_F(SimTest, StopWaitsForADeliveryThatCallsThePhone) {
   EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
 }
 
+TEST_F(SimTest, TheConnectionPointEnumeratesItsSinksAndIsTheContainersOnlyPoint) {
+  auto container = manager_.As<IConnectionPointContainer>();
+  ComPtr<IConnectionPoint> other;
+  EXPECT_EQ(container->FindConnectionPoint(IID_IQclTerminalManager, &other), CONNECT_E_NOCONNECTION);
+  EXPECT_FALSE(other);
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+  IConnectionPoint* found[2] = {};
+  ULONG count = 0;
+  EXPECT_EQ(points->Next(2, found, &count), S_FALSE);
+  ASSERT_EQ(count, 1u);
+  ComPtr<IConnectionPoint> point(found[0]);
+  found[0]->Release();
+  IID iid{};
+  ASSERT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, IID_IQclTerminalEvents);
+
+  DWORD refused = 7;
+  EXPECT_EQ(point->Advise(control_.Get(), &refused), CONNECT_E_CANNOTCONNECT);  // no event sink
+  EXPECT_EQ(refused, 0u);
+  CAdvised advised(manager_.Get());
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(&connections), S_OK);
+  CONNECTDATA data{};
+  ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+  EXPECT_TRUE(tsl::com::IsSameObject(data.pUnk, static_cast<IQclTerminalEvents*>(&advised.Sink())));
+  data.pUnk->Release();
+  EXPECT_EQ(connections->Next(1, &data, nullptr), S_FALSE);
+}
+
 }  // namespace
 }  // namespace qclsim_test

@@ -76,6 +76,9 @@ TEST(Items, EveryTopLevelItemHasItsBackupFile) {
   for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(BackupFiles()[i].item, tops[i]);
   EXPECT_STREQ(BackupFiles()[3].fileName, "ease-of-use.csv");
   EXPECT_STREQ(BackupFiles()[5].fileName, "advanced.csv");
+  EXPECT_STREQ(BackupFileName(100), "phonebook.csv");
+  EXPECT_STREQ(BackupFileName(700), "fun.csv");
+  EXPECT_EQ(BackupFileName(105), nullptr);
 }
 
 }  // namespace

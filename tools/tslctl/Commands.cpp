@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include "platform/registry.h"
 #include "tslctl/Console.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Install.h"
 #include "tslctl/Items.h"
+#include "tslctl/Manifest.h"
 #include "tslctl/Script.h"
 #include "tslctl/ScriptLine.h"
 #include "tslctl/Session.h"
+#include "tslctl/Snapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +49,95 @@ std::vector<LONG> ItemsOption(const Options& options, std::vector<LONG> fallback
   std::string error;
   if (!ParseItemList(options.items, items, error)) throw CFailure(error, kExitUsage);
   return items;
+}
+
+// A backup file to load: its top-level item and its name in the backup's folder.
+struct ChosenFile {
+  LONG item;
+  std::string name;
+};
+
+// "phonebook.csv" gives "phonebook.partial.csv".
+std::string PartialName(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
+}
+
+// The complete backup files present in dir.
+std::vector<ChosenFile> PresentFiles(const fs::path& dir) {
+  std::vector<ChosenFile> files;
+  std::error_code error;
+  for (const BackupFile& file : BackupFiles()) {
+    if (fs::exists(dir / file.fileName, error)) files.push_back({file.item, file.fileName});
+  }
+  return files;
+}
+
+// Whether any of `errorItems` lies below `top`.
+bool HadErrors(const std::vector<LONG>& errorItems, LONG top) {
+  return std::any_of(errorItems.begin(), errorItems.end(), [&](LONG item) { return IsInSubtree(item, top); });
+}
+
+// The local time as "YYYY-MM-DDTHH:MM:SS".
+std::string NowText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+std::set<std::string> FileNames(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The backup files a restore of dir loads, each checked against dir's manifest first: a file
+// that does not match stops the restore before anything reaches the phone.
+std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial) {
+  const std::optional<Manifest> manifest = ReadManifest(dir);
+  if (!manifest) {
+    std::fprintf(stderr, "tslctl: warning: %s has no %s (an older backup, or files saved by the engine alone), so "
+                 "its files cannot be checked\n", dir.c_str(), kManifestName);
+  }
+  std::vector<ChosenFile> chosen;
+  std::error_code error;
+  for (const BackupFile& file : BackupFiles()) {
+    const std::string complete = file.fileName;
+    const std::string partialName = PartialName(complete);
+    std::string name;
+    if (partial && fs::exists(dir / partialName, error)) {
+      name = partialName;
+    } else if (fs::exists(dir / complete, error)) {
+      name = complete;
+    } else if (fs::exists(dir / partialName, error)) {
+      std::fprintf(stderr, "tslctl: %s is a partial backup (its read had errors) and is not restored; add --partial "
+                   "to restore it anyway\n", (dir / partialName).c_str());
+    }
+    if (name.empty()) continue;
+    if (manifest) {
+      if (manifest->Find(name) == nullptr) {
+        std::fprintf(stderr, "tslctl: warning: %s is not named in %s, so it cannot be checked\n",
+                     (dir / name).c_str(), kManifestName);
+      }
+      for (const auto* list : {&manifest->files, &manifest->partial}) {
+        for (const ManifestFile& entry : *list) {
+          if (entry.part != name) continue;
+          if (const std::string problem = CheckFile(dir, entry); !problem.empty()) {
+            throw CFailure("restore: " + (dir / entry.name).string() + " does not match the backup's " +
+                           kManifestName + ": " + problem + ". Nothing was written to the phone; `tslctl verify " +
+                           dir.string() + "` checks every file of the backup");
+          }
+        }
+      }
+    }
+    chosen.push_back({file.item, name});
+  }
+  if (chosen.empty()) throw CFailure("no backup files in " + dir.string());
+  return chosen;
 }
 
 // The person's session: the engine with the console as its listener.
@@ -88,13 +181,12 @@ struct Run {
     return console.Found();
   }
 
-  // Loads every backup file in dir; returns the top-level items loaded.
-  std::vector<LONG> LoadFiles(const fs::path& dir) {
+  // Loads the chosen backup files of dir; returns the top-level items loaded.
+  std::vector<LONG> LoadFiles(const fs::path& dir, const std::vector<ChosenFile>& files) {
     std::vector<LONG> loaded;
     int failures = 0;
-    for (const BackupFile& file : BackupFiles()) {
-      const fs::path path = dir / file.fileName;
-      if (!fs::exists(path)) continue;
+    for (const ChosenFile& file : files) {
+      const fs::path path = dir / file.name;
       const HRESULT hr = Engine().ReadFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string())));
       if (SUCCEEDED(hr)) {
         loaded.push_back(file.item);
@@ -122,6 +214,119 @@ struct Run {
   CConsole console;
   CSession session;
 };
+
+// What a backup wrote into its folder.
+struct WrittenBackup {
+  std::vector<std::string> complete;  // file names
+  std::vector<std::string> partial;   // parts read with errors, by their complete name; written as NAME.partial.csv
+};
+
+// Saves every top-level part in memory into dir and then, last and atomically, the manifest. A
+// part that had errors in `errorItems` goes to NAME.partial.csv, so that it never replaces a
+// complete NAME.csv. Private folders (snapshots) get files only their owner may read.
+WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& errorItems, bool privateFiles) {
+  const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
+  Manifest manifest;
+  try {
+    if (std::optional<Manifest> earlier = ReadManifest(dir)) manifest = std::move(*earlier);
+  } catch (const CFailure& failure) {
+    run.console.Message(std::string("tslctl: warning: ") + failure.what() + "; writing a new one");
+  }
+  BSTR phoneId, phoneType;
+  MediaType media = MEDIA_UNKNOWN;
+  if (SUCCEEDED(run.Engine().GetPhoneInfo(&phoneId, &phoneType, &media))) {
+    manifest.phoneId = Utf16ToUtf8(phoneId.str());
+    manifest.productCode = Utf16ToUtf8(phoneType.str());
+  }
+  manifest.tool = std::string("tslctl ") + TSLCTL_VERSION;
+  manifest.date = NowText();
+  const fs::perms fileMode = privateFiles ? fs::perms::owner_read | fs::perms::owner_write
+                                          : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+  WrittenBackup written;
+  for (const BackupFile& file : BackupFiles()) {
+    if (std::none_of(inMemory.begin(), inMemory.end(), [&](LONG i) { return IsInSubtree(i, file.item); })) continue;
+    const bool partial = HadErrors(errorItems, file.item);
+    const std::string name = partial ? PartialName(file.fileName) : file.fileName;
+    const std::set<std::string> before = FileNames(dir);
+    const fs::path path = dir / name;
+    Check(run.Engine().WriteFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string()))),
+          "cannot write " + path.string());
+    const std::set<std::string> after = FileNames(dir);
+    // The save may replace sound files beside the backup: the ones gone leave the manifest, the
+    // new ones join it as this file's.
+    for (const std::string& gone : before) {
+      if (after.count(gone) == 0) {
+        std::erase_if(manifest.files, [&](const ManifestFile& f) { return f.name == gone; });
+        std::erase_if(manifest.partial, [&](const ManifestFile& f) { return f.name == gone; });
+      }
+    }
+    std::vector<ManifestFile>& list = partial ? manifest.partial : manifest.files;
+    Manifest::DropPart(list, name);
+    list.push_back(DescribeFile(dir, name, name));
+    for (const std::string& added : after) {
+      if (before.count(added) == 0 && added != name && added != kManifestName) {
+        list.push_back(DescribeFile(dir, added, name));
+      }
+    }
+    if (privateFiles) {
+      for (const ManifestFile& f : list) {
+        if (f.part == name) fs::permissions(dir / f.name, fileMode, error);
+      }
+    }
+    (partial ? written.partial : written.complete).push_back(file.fileName);
+  }
+  WriteManifest(dir, manifest, fileMode);
+  return written;
+}
+
+// How the person puts the phone back from a snapshot: the command, with the options that chose
+// the phone and the registry.
+std::string PutBackCommand(const Options& options, const fs::path& snapshot) {
+  std::string command = "tslctl";
+  std::error_code error;
+  if (!options.registry.empty()) command += " --registry " + fs::absolute(options.registry, error).string();
+  if (!options.phone.empty()) command += " --phone " + fs::absolute(options.phone, error).string();
+  return command + " restore " + snapshot.string();
+}
+
+// Before a restore or erase: reads `items` from the phone into a new snapshot. Throws CFailure
+// (nothing changed) when that read had errors or was interrupted. The memory is left empty.
+fs::path TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what) {
+  const fs::path snapshot = NewSnapshotFolder();
+  const auto giveUp = [&](const std::string& why, int exitCode) {
+    std::error_code ignored;
+    fs::remove_all(snapshot, ignored);
+    throw CFailure(why + "; nothing was changed on the phone", exitCode);
+  };
+  run.Select(items);
+  const int errorsBefore = run.console.ItemErrors();
+  const int status = run.Task(&ITSLEngine::ReadPhone, "the snapshot read");
+  if (status == kExitInterrupted) giveUp("the " + what + " was interrupted before it began", kExitInterrupted);
+  if (status != kExitOk || run.console.ItemErrors() > errorsBefore) {
+    giveUp("the phone's current data could not be read in full for the snapshot the " + what +
+               " takes first (see the errors above); add --no-snapshot to go ahead without one",
+           kExitFailure);
+  }
+  SaveBackup(run, snapshot, {}, true);
+  PruneSnapshots(snapshot);
+  // A read of nothing empties the memory, so that what the snapshot read cannot mix with what
+  // the restore loads.
+  Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
+  if (run.Task(&ITSLEngine::ReadPhone, "the snapshot read") != kExitOk) giveUp("the memory could not be cleared", kExitFailure);
+  run.console.Message("tslctl: saved what the " + what + " replaces in the snapshot " + snapshot.string());
+  return snapshot;
+}
+
+// After a restore or erase that changed the phone only in part: where the earlier data is.
+void TellSnapshot(Run& run, const Options& options, const std::optional<fs::path>& snapshot) {
+  if (!snapshot) return;
+  run.console.Message("tslctl: the phone's data from before is in the snapshot " + snapshot->string() +
+                      "; to put it back: " + PutBackCommand(options, *snapshot));
+}
 
 const char* NetworkName(LONG network) {
   switch (network) {
@@ -162,37 +367,44 @@ int Backup(const Options& options) {
     return status;
   }
   const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
-  std::vector<std::string> written;
-  for (const BackupFile& file : BackupFiles()) {
-    if (std::none_of(inMemory.begin(), inMemory.end(), [&](LONG i) { return IsInSubtree(i, file.item); })) continue;
-    const fs::path path = dir / file.fileName;
-    Check(run.Engine().WriteFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string()))),
-          "cannot write " + path.string());
-    written.push_back(file.fileName);
-  }
+  const WrittenBackup written = SaveBackup(run, dir, run.console.ErrorItems(), false);
   std::vector<LONG> read;
   std::copy_if(inMemory.begin(), inMemory.end(), std::back_inserter(read), [](LONG i) { return i != 0; });
   run.console.Summary("Read " + std::to_string(read.size()) + " item(s): " + Names(read) + "; wrote to " +
-                      dir.string() + ": " + Join(written) + "; " + std::to_string(run.console.ItemErrors()) +
+                      dir.string() + ": " + Join(written.complete) + "; " + std::to_string(run.console.ItemErrors()) +
                       " error(s)");
+  for (const std::string& name : written.partial) {
+    std::error_code error;
+    const bool kept = fs::exists(dir / name, error);
+    run.console.Message("tslctl: " + name + " had read errors: written as " + PartialName(name) +
+                        (kept ? "; the complete " + name + " from before is kept as it was"
+                              : "; a restore uses it only with --partial"));
+  }
   return run.ItemStatus("read from the phone");
 }
 
 int Restore(const Options& options) {
   const fs::path dir = options.args[0];
   std::vector<LONG> items = ItemsOption(options, {});
+  const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial);
   Run run(options);
-  const std::vector<LONG> loaded = run.LoadFiles(dir);
-  if (!options.hasItems) items = loaded;
+  if (!options.hasItems) {
+    for (const ChosenFile& file : files) items.push_back(file.item);
+  }
+  std::optional<fs::path> snapshot;
+  if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "restore");
+  run.LoadFiles(dir, files);
   run.Select(items);
   const int status = run.Task(&ITSLEngine::WritePhone, "the write");
-  if (status != kExitOk) return status;
+  if (status != kExitOk) {
+    TellSnapshot(run, options, snapshot);
+    return status;
+  }
   run.console.Summary("Wrote " + Names(items) + " to the phone; " + std::to_string(run.console.ItemErrors()) +
                       " error(s)");
-  return run.ItemStatus("written to the phone");
+  const int result = run.ItemStatus("written to the phone");
+  if (result != kExitOk) TellSnapshot(run, options, snapshot);
+  return result;
 }
 
 int Erase(const Options& options) {
@@ -201,7 +413,8 @@ int Erase(const Options& options) {
     if (isatty(STDIN_FILENO) != 1) {
       throw CFailure("erase: refusing to erase without a terminal to confirm on; add --yes", kExitUsage);
     }
-    std::fprintf(stderr, "Erase %s on the phone? This cannot be undone. [y/N] ", Names(items).c_str());
+    std::fprintf(stderr, "Erase %s on the phone? %s [y/N] ", Names(items).c_str(),
+                 options.noSnapshot ? "This cannot be undone." : "A snapshot is saved first.");
     std::string answer;
     std::getline(std::cin, answer);
     if (answer != "y" && answer != "Y" && answer != "yes") {
@@ -210,12 +423,47 @@ int Erase(const Options& options) {
     }
   }
   Run run(options);
+  std::optional<fs::path> snapshot;
+  if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "erase");
   run.Select(items);
   const int status = run.Task(&ITSLEngine::ErasePhone, "the erase");
-  if (status != kExitOk) return status;
+  if (status != kExitOk) {
+    TellSnapshot(run, options, snapshot);
+    return status;
+  }
   run.console.Summary("Erased " + Names(items) + " on the phone; " + std::to_string(run.console.ItemErrors()) +
                       " error(s)");
-  return run.ItemStatus("erased on the phone");
+  if (snapshot) run.console.Summary("To undo: " + PutBackCommand(options, *snapshot));
+  const int result = run.ItemStatus("erased on the phone");
+  if (result != kExitOk) TellSnapshot(run, options, snapshot);
+  return result;
+}
+
+// Checks a backup without a phone: every file its manifest names, complete and partial.
+int Verify(const Options& options) {
+  const fs::path dir = options.args[0];
+  const std::optional<Manifest> manifest = ReadManifest(dir);
+  if (!manifest) throw CFailure(dir.string() + " has no " + kManifestName + ", so its files cannot be checked");
+  int bad = 0;
+  for (const auto* list : {&manifest->files, &manifest->partial}) {
+    for (const ManifestFile& entry : *list) {
+      if (const std::string problem = CheckFile(dir, entry); !problem.empty()) {
+        ++bad;
+        std::fprintf(stderr, "error: %s: %s\n", (dir / entry.name).c_str(), problem.c_str());
+      }
+    }
+  }
+  std::vector<std::string> partial;
+  for (const ManifestFile& entry : manifest->partial) {
+    if (entry.part == entry.name) partial.push_back(entry.name);
+  }
+  if (!options.quiet) {
+    std::printf("%s: %zu file(s) checked, %d damaged or missing; written %s by %s from %s (%s)%s%s\n", dir.c_str(),
+                manifest->files.size() + manifest->partial.size(), bad, manifest->date.c_str(), manifest->tool.c_str(),
+                manifest->productCode.c_str(), manifest->phoneId.c_str(),
+                partial.empty() ? "" : "; partial: ", partial.empty() ? "" : Join(partial).c_str());
+  }
+  return bad == 0 ? kExitOk : kExitFailure;
 }
 
 int Support(const Options& options) {
@@ -232,7 +480,7 @@ int Support(const Options& options) {
 
 int Memory(const Options& options) {
   Run run(options, false);
-  run.LoadFiles(options.args[0]);
+  run.LoadFiles(options.args[0], PresentFiles(options.args[0]));
   run.PrintTree(TSL_ENG_ITEM_PHONE, run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), "in memory",
                 "not in memory");
   return kExitOk;
@@ -252,7 +500,7 @@ int Clock(const Options& options) {
 
 int SimFit(const Options& options) {
   Run run(options);
-  const fs::path path = fs::path(options.args[0]) / "phonebook.csv";
+  const fs::path path = fs::path(options.args[0]) / BackupFileName(TSL_ENG_ITEM_PHONEBOOK);
   Check(run.Engine().ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(path.string()))), "cannot load " + path.string());
   VARIANT_BOOL fits = VARIANT_FALSE;
   Check(run.Engine().IsWrittenToSim(TSL_ENG_ITEM_CONTACTS_SIM, &fits), "cannot ask about the SIM");
@@ -280,6 +528,7 @@ int RunCommand(const Options& options) {
   if (c == "backup") return Backup(options);
   if (c == "restore") return Restore(options);
   if (c == "erase") return Erase(options);
+  if (c == "verify") return Verify(options);
   if (c == "support") return Support(options);
   if (c == "memory") return Memory(options);
   if (c == "clock") return Clock(options);

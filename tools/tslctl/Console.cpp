@@ -25,14 +25,14 @@ void CConsole::OnEvent(const EngineEvent& e) {
       if (!quiet_) Write(stderr, progress_.Update(e.args[0], e.args[1], e.args[2]));
       break;
     case EventKind::AdapterError:
-      ++itemErrors_;
+      errorItems_.push_back(e.args[1]);
       Write(stderr, progress_.Interrupt() + "error: " + ItemLabel(e.args[1]) + ": adapter error " +
                         std::to_string(e.args[0]) + "\n");
       break;
     case EventKind::ComError: {
       const std::string text = WithoutLineBreaks(e.description.value_or(""));
       if (e.args[1] == -1) taskFailed_ = true;
-      else ++itemErrors_;
+      else errorItems_.push_back(e.args[1]);
       Write(stderr, progress_.Interrupt() + "error: " + (e.args[1] == -1 ? "" : ItemLabel(e.args[1]) + ": ") +
                         (text.empty() ? "failure" : text) + " (" + HResultText(e.args[0]) + ")\n");
       break;
@@ -66,7 +66,12 @@ void CConsole::FinishProgress() {
 
 int CConsole::ItemErrors() {
   std::lock_guard lock(mutex_);
-  return itemErrors_;
+  return static_cast<int>(errorItems_.size());
+}
+
+std::vector<LONG> CConsole::ErrorItems() {
+  std::lock_guard lock(mutex_);
+  return errorItems_;
 }
 
 bool CConsole::TaskFailed() {

@@ -30,6 +30,8 @@ class CConsole {
 
   // Per-item errors (AdapterError, ComError for an item) since the start.
   int ItemErrors();
+  // The item of each of those errors, in order.
+  std::vector<LONG> ErrorItems();
   // Whether a task ended with ComError for the whole task since the last time this was asked.
   bool TaskFailed();
   // The foundItem of every QueryMemoryResp / QuerySupportResp since the last ClearFound.
@@ -43,7 +45,7 @@ class CConsole {
   bool quiet_;
   bool events_;
   CProgressDisplay progress_;
-  int itemErrors_ = 0;
+  std::vector<LONG> errorItems_;
   bool taskFailed_ = false;
   std::vector<LONG> found_;
 };

@@ -5,35 +5,12 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "tsleng/TSLEngineTypeLib.h"
+#include "platform/text.h"
+#include "tsleng/TSLEngineCatalogue.h"
 
 namespace tslctl {
 
 namespace {
-
-struct Edge {
-  LONG id;
-  LONG parent;
-};
-
-// The engine's catalogue in pre-order. Caller group icons (145) hang under the phonebook, and
-// reminders and key tones come after their neighbours, as the engine builds them.
-constexpr Edge kTree[] = {
-    {0, -1},
-    {100, 0},   {105, 100}, {110, 105}, {120, 105}, {130, 105}, {140, 100}, {145, 100}, {150, 100},
-    {200, 0},   {220, 200}, {230, 200}, {240, 200}, {250, 200}, {260, 200}, {255, 200}, {270, 200},
-    {300, 0},   {310, 300}, {320, 300}, {330, 300}, {340, 300}, {350, 300}, {370, 300}, {360, 300},
-    {380, 300}, {390, 300},
-    {400, 0},   {420, 400}, {430, 400}, {440, 400}, {470, 400}, {480, 400}, {490, 400},
-    {500, 0},   {510, 500}, {520, 500}, {530, 500}, {540, 500}, {550, 500}, {560, 500},
-    {600, 0},   {610, 600}, {620, 600}, {640, 600}, {670, 600},
-    {700, 0},   {710, 700}, {780, 700},
-};
-
-constexpr BackupFile kBackupFiles[] = {
-    {100, "phonebook.csv"}, {200, "calendar.csv"}, {300, "profiles.csv"}, {400, "ease-of-use.csv"},
-    {500, "messages.csv"},  {600, "advanced.csv"}, {700, "fun.csv"},
-};
 
 // "TSL_ENG_ITEM_CONTACTS_SIM" -> "contacts-sim"
 std::string ShortName(std::string_view enumName) {
@@ -52,25 +29,17 @@ struct Tables {
 const Tables& GetTables() {
   static const Tables tables = [] {
     Tables t;
-    for (const Edge& edge : kTree) {
-      std::string name;
-      for (const auto& member : tsleng::typelib::kItemMembers) {
-        if (member.value == edge.id) name = ShortName(member.name);
-      }
-      const int depth = edge.parent < 0 ? 0 : t.items[t.byId.at(edge.parent)].depth + 1;
-      t.byId.emplace(edge.id, t.items.size());
-      t.items.push_back({edge.id, edge.parent, depth, std::move(name)});
+    for (const tsleng::CatalogueRow& row : tsleng::kCatalogue) {
+      const int depth = row.parent < 0 ? 0 : t.items[t.byId.at(row.parent)].depth + 1;
+      t.byId.emplace(row.id, t.items.size());
+      t.items.push_back({row.id, row.parent, depth, ShortName(row.name)});
     }
     return t;
   }();
   return tables;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
+std::string_view Trim(std::string_view text) { return tsl::text::Trim(text, tsl::text::IsCSpace<char>); }
 
 }  // namespace
 
@@ -130,6 +99,13 @@ bool IsInSubtree(LONG item, LONG root) {
   return false;
 }
 
-std::span<const BackupFile> BackupFiles() { return kBackupFiles; }
+std::span<const BackupFile> BackupFiles() { return tsleng::kBackupFiles; }
+
+const char* BackupFileName(LONG item) {
+  for (const BackupFile& file : BackupFiles()) {
+    if (file.item == item) return file.fileName;
+  }
+  return nullptr;
+}
 
 }  // namespace tslctl

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "tsleng/TSLEngineCatalogue.h"
 
 namespace tslctl {
 
@@ -37,11 +38,10 @@ bool ParseItemList(std::string_view list, std::vector<LONG>& items, std::string&
 // Whether `item` is `root` or lies below it.
 bool IsInSubtree(LONG item, LONG root);
 
-struct BackupFile {
-  LONG item;  // a top-level item
-  const char* fileName;
-};
+using BackupFile = tsleng::BackupFileRow;
 // The backup file of each top-level item, in catalogue order.
 std::span<const BackupFile> BackupFiles();
+// The file name of the top-level item's backup file; null for any other item.
+const char* BackupFileName(LONG item);
 
 }  // namespace tslctl

@@ -15,42 +15,48 @@ struct CommandInfo {
   bool takesItems;
   bool needsItems;
   bool takesYes;
+  bool takesSnapshot;  // --no-snapshot
+  bool takesPartial;   // --partial
 };
 
 constexpr CommandInfo kCommands[] = {
     {"info", "info", "Prints the attached phone's identifier, product code, media type and clock.", 0, 0, false,
-     false, false},
+     false, false, false, false},
     {"backup", "backup DIR [--items LIST]",
      "Reads the selected items (default: all) from the phone and writes one backup file per top-level item\n"
      "that holds data into DIR (phonebook.csv, calendar.csv, profiles.csv, ease-of-use.csv, messages.csv,\n"
-     "advanced.csv, fun.csv).",
-     1, 1, true, false, false},
-    {"restore", "restore DIR [--items LIST]",
-     "Loads every backup file present in DIR, selects LIST (default: what was loaded) and writes it to\n"
-     "the phone.",
-     1, 1, true, false, false},
-    {"erase", "erase --items LIST [--yes]",
-     "Erases the listed items on the phone. Asks for confirmation on a terminal; without one it refuses\n"
-     "unless --yes is given.",
-     0, 0, true, true, true},
+     "advanced.csv, fun.csv) and its manifest, backup.json. A part read with errors is written as\n"
+     "NAME.partial.csv and leaves an earlier complete NAME.csv as it was.",
+     1, 1, true, false, false, false, false},
+    {"restore", "restore DIR [--items LIST] [--partial] [--no-snapshot]",
+     "Checks DIR's files against its manifest (backup.json), saves what the restore replaces on the phone\n"
+     "as a snapshot, loads every complete backup file in DIR (with --partial, a partial one in its place),\n"
+     "selects LIST (default: what was loaded) and writes it to the phone.",
+     1, 1, true, false, false, true, true},
+    {"erase", "erase --items LIST [--yes] [--no-snapshot]",
+     "Saves the listed items as a snapshot, then erases them on the phone. Asks for confirmation on a\n"
+     "terminal; without one it refuses unless --yes is given.",
+     0, 0, true, true, true, true, false},
+    {"verify", "verify DIR", "Checks every file of the backup in DIR against its manifest (backup.json); needs no phone.",
+     1, 1, false, false, false, false, false},
     {"support", "support [ITEM]",
      "Prints the catalogue (below ITEM, default: all) as a tree and whether the phone supports each item.", 0, 1,
-     false, false, false},
+     false, false, false, false, false},
     {"memory", "memory DIR", "Loads DIR's backup files and prints the catalogue marking what is in memory.", 1, 1,
-     false, false, false},
+     false, false, false, false, false},
     {"clock", "clock [set DATETIME]",
      "Prints the phone's clock, or sets it (DATETIME: \"YYYY-MM-DDTHH:MM[:SS]\" or an OLE date number).", 0, 2,
-     false, false, false},
+     false, false, false, false, false},
     {"sim-fit", "sim-fit DIR", "Loads DIR's phonebook file and tells whether its SIM contacts fit on the SIM.", 1,
-     1, false, false, false},
+     1, false, false, false, false, false},
     {"register", "register", "Registers the engine and the simulated phone and imports the model table.", 0, 0,
-     false, false, false},
+     false, false, false, false, false},
     {"unregister", "unregister", "Removes the registration of the engine and the simulated phone.", 0, 0, false,
-     false, false},
+     false, false, false, false},
     {"script", "script [FILE]",
      "Runs one engine call per line from FILE (default: standard input) and prints every result and event\n"
      "in a stable form (see README.md, \"The client: tslctl\").",
-     0, 1, false, false, false},
+     0, 1, false, false, false, false, false},
 };
 
 const CommandInfo* FindCommand(std::string_view name) {
@@ -105,6 +111,10 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
       options.quiet = true;
     } else if (arg == "--yes") {
       options.yes = true;
+    } else if (arg == "--no-snapshot") {
+      options.noSnapshot = true;
+    } else if (arg == "--partial") {
+      options.partial = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
@@ -122,6 +132,8 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
   if (options.hasItems && !command->takesItems) return options.command + " takes no --items";
   if (command->needsItems && !options.hasItems) return options.command + " needs --items LIST";
   if (options.yes && !command->takesYes) return options.command + " takes no --yes";
+  if (options.noSnapshot && !command->takesSnapshot) return options.command + " takes no --no-snapshot";
+  if (options.partial && !command->takesPartial) return options.command + " takes no --partial";
   if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
     return "usage: tslctl " + std::string(command->synopsis);
   }

@@ -18,6 +18,8 @@ struct Options {
   bool events = false;
   bool quiet = false;
   bool yes = false;
+  bool noSnapshot = false;  // restore and erase go ahead without a snapshot
+  bool partial = false;     // restore loads NAME.partial.csv where there is one
   bool help = false;
 };
 

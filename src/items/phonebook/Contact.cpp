@@ -86,9 +86,6 @@ std::u16string CutName(std::u16string name, std::size_t cut) {
   return name;
 }
 
-// Models 19 and 21 take one further text and one number besides the first.
-constexpr int kFewFieldModels[] = {19, 21};
-
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CContact, CObjectPhoneItem, kRows)
@@ -259,7 +256,7 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
     }
     if (fields < 1) break;
   }
-  const bool limited = std::ranges::find(kFewFieldModels, ctx.phoneModel) != std::end(kFewFieldModels);
+  const bool limited = ctx.HasTrait(kModelFewContactFields);
   int texts = 0;
   int numbers = 0;
   bool firstNumber = true;

@@ -1,0 +1,147 @@
+#include "tslctl/Manifest.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tslctl/Failure.h"
+#include "tslctl/Sha256.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace tslctl {
+
+namespace {
+
+Json ToJson(const std::vector<ManifestFile>& files) {
+  Json list = Json::array();
+  for (const ManifestFile& f : files) {
+    list.push_back({{"name", f.name}, {"size", f.size}, {"sha256", f.sha256}, {"part", f.part}});
+  }
+  return list;
+}
+
+bool IsHexDigest(const std::string& text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::vector<ManifestFile> FilesFrom(const Json& list, const fs::path& path) {
+  std::vector<ManifestFile> files;
+  if (!list.is_array()) throw CFailure(path.string() + ": \"files\" and \"partial\" must be lists");
+  for (const Json& entry : list) {
+    ManifestFile f;
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("size") ||
+        !entry["size"].is_number_unsigned() || !entry.contains("sha256") || !entry["sha256"].is_string()) {
+      throw CFailure(path.string() + ": a file entry lacks its name, size or sha256");
+    }
+    f.name = entry["name"].get<std::string>();
+    f.size = entry["size"].get<std::uintmax_t>();
+    f.sha256 = entry["sha256"].get<std::string>();
+    f.part = entry.value("part", f.name);
+    // The names are joined to the backup's folder: nothing may lead out of it.
+    if (f.name.empty() || f.name == "." || f.name == ".." || f.name.find('/') != std::string::npos ||
+        !IsHexDigest(f.sha256)) {
+      throw CFailure(path.string() + ": invalid file entry \"" + f.name + "\"");
+    }
+    files.push_back(std::move(f));
+  }
+  return files;
+}
+
+}  // namespace
+
+void Manifest::DropPart(std::vector<ManifestFile>& list, const std::string& part) {
+  std::erase_if(list, [&](const ManifestFile& f) { return f.part == part; });
+}
+
+const ManifestFile* Manifest::Find(const std::string& name) const {
+  for (const auto* list : {&files, &partial}) {
+    const auto it = std::find_if(list->begin(), list->end(), [&](const ManifestFile& f) { return f.name == name; });
+    if (it != list->end()) return &*it;
+  }
+  return nullptr;
+}
+
+bool Manifest::IsPartial(const std::string& name) const {
+  return std::any_of(partial.begin(), partial.end(), [&](const ManifestFile& f) { return f.name == name; });
+}
+
+std::optional<Manifest> ReadManifest(const fs::path& dir) {
+  const fs::path path = dir / kManifestName;
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CFailure("cannot read " + path.string());
+  Json json;
+  try {
+    json = Json::parse(in);
+  } catch (const Json::exception& e) {
+    throw CFailure(path.string() + " is damaged: " + e.what());
+  }
+  if (!json.is_object()) throw CFailure(path.string() + " is no backup manifest");
+  Manifest manifest;
+  const auto text = [&](const char* key) {
+    return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : std::string();
+  };
+  manifest.tool = text("tool");
+  manifest.date = text("date");
+  manifest.productCode = text("productCode");
+  manifest.phoneId = text("phoneId");
+  manifest.files = FilesFrom(json.value("files", Json::array()), path);
+  manifest.partial = FilesFrom(json.value("partial", Json::array()), path);
+  return manifest;
+}
+
+void WriteManifest(const fs::path& dir, const Manifest& manifest, fs::perms mode) {
+  const Json json = {{"tool", manifest.tool},
+                     {"date", manifest.date},
+                     {"productCode", manifest.productCode},
+                     {"phoneId", manifest.phoneId},
+                     {"files", ToJson(manifest.files)},
+                     {"partial", ToJson(manifest.partial)}};
+  const fs::path path = dir / kManifestName;
+  const fs::path temporary = dir / (std::string(".") + kManifestName + "." + std::to_string(getpid()));
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << json.dump(2) << "\n";
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw CFailure("cannot write " + temporary.string());
+    }
+  }
+  std::error_code error;
+  fs::permissions(temporary, mode, error);
+  if (!error) fs::rename(temporary, path, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw CFailure("cannot write " + path.string() + ": " + error.message());
+  }
+}
+
+ManifestFile DescribeFile(const fs::path& dir, const std::string& name, const std::string& part) {
+  FileDigest digest;
+  if (!DigestFile(dir / name, digest)) throw CFailure("cannot read " + (dir / name).string());
+  return {name, digest.size, digest.sha256, part};
+}
+
+std::string CheckFile(const fs::path& dir, const ManifestFile& file) {
+  FileDigest digest;
+  std::error_code error;
+  if (!fs::exists(dir / file.name, error)) return "it is missing";
+  if (!DigestFile(dir / file.name, digest)) return "it cannot be read";
+  if (digest.size != file.size) {
+    return "it holds " + std::to_string(digest.size) + " bytes, the backup wrote " + std::to_string(file.size);
+  }
+  if (digest.sha256 != file.sha256) return "its content is not what the backup wrote (checksum differs)";
+  return "";
+}
+
+}  // namespace tslctl

@@ -1,0 +1,38 @@
+// SHA-256, for the checksums a backup's manifest keeps of its files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tslctl {
+
+class CSha256 {
+ public:
+  CSha256();
+  void Update(const void* data, std::size_t size);
+  // The digest as 64 lowercase hex digits; the object is spent afterwards.
+  std::string HexDigest();
+
+ private:
+  void Block(const unsigned char* block);
+
+  std::array<std::uint32_t, 8> state_;
+  std::array<unsigned char, 64> buffer_{};
+  std::size_t buffered_ = 0;
+  std::uint64_t length_ = 0;  // bytes seen
+};
+
+std::string Sha256Hex(std::string_view bytes);
+
+struct FileDigest {
+  std::uintmax_t size = 0;
+  std::string sha256;
+};
+// Reads the whole file; false when it cannot be opened or read.
+bool DigestFile(const std::filesystem::path& path, FileDigest& digest);
+
+}  // namespace tslctl
