@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "engine/CancelException.h"
-#include "engine/HRException.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/HRException.h"
 #include "platform/bstr.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"

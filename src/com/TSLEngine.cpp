@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "com/ErrorReport.h"
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "platform/com.h"
 #include "platform/threads.h"
 

@@ -10,7 +10,7 @@
 #include "com/EventSource.h"
 #include "engine/Engine.h"
 #include "engine/EngineEvents.h"
-#include "engine/QclServiceCache.h"
+#include "taskapi/QclServiceCache.h"
 #include "platform/connpoint.h"
 #include "platform/errorinfo.h"
 #include "platform/module.h"

@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "engine/ReplacementFile.h"
 #include "items/CsvFile.h"
 #include "items/Phone.h"
+#include "items/QclCalls.h"
 #include "items/TextFile.h"
 #include "platform/connpoint.h"
 #include "platform/exceptions.h"
@@ -420,9 +421,7 @@ void CEngine::RaiseComError(const _com_error& e, int item) {
 
 template <class Interface>
 void CEngine::RaiseAdapterErrorOf(Interface& failed, int item) {
-  LONG code = 0;
-  failed.GetAdapterError(&code);
-  RaiseAdapterError(code, item);
+  RaiseAdapterError(AdapterErrorOf(failed), item);
 }
 
 void CEngine::OnAdapterError(HRESULT hr, int pit) { RaiseAdapterError(hr, ItemFromPit(pit)); }
@@ -453,10 +452,9 @@ CString& CEngine::GetMemoryProductCode(CString& str) {
   return str;
 }
 
-CString& CEngine::GetPhoneType(CString& str) {
-  CSingleLock lock(&factsLock, TRUE);
-  str = phoneType;
-  return str;
+std::optional<LONG> CEngine::GetSimCapacity(CTaskContext& ctx) {
+  std::optional<CQclServiceCache> local;
+  return ReadSimCapacity(ctx.services ? *ctx.services : ChooseCache(local), ctx.IsLegacyModel());
 }
 
 void CEngine::OnMemoryItemFound(int queryItem, int foundItem, int parentItem) {

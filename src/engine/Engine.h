@@ -14,12 +14,12 @@
 #include "engine/EngineEvents.h"
 #include "engine/EngineItemCollection.h"
 #include "engine/EngineItemListener.h"
-#include "engine/FileLoadListener.h"
+#include "items/FileLoadListener.h"
 #include "engine/ItemMap.h"
 #include "engine/QclNotifySink.h"
-#include "engine/QclServiceCache.h"
-#include "engine/TaskContext.h"
-#include "engine/TaskHost.h"
+#include "taskapi/QclServiceCache.h"
+#include "taskapi/TaskContext.h"
+#include "taskapi/TaskHost.h"
 #include "platform/bstr.h"
 #include "platform/cstring.h"
 #include "platform/threads.h"
@@ -79,9 +79,10 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   bool QuerySelected(int pit, bool& out) override;
   bool QuerySupported(int pit, bool& out) override;
   void SetInMemory(int pit) override;
-  CString& GetMemoryProductCode(CString& str) override;
-  CString& GetPhoneType(CString& str) override;
-  bool IsWrittenToSimPit(int pit) override { return IsWrittenToSim(ItemFromPit(pit)); }
+  std::optional<LONG> GetSimCapacity(CTaskContext& ctx) override;
+
+  // The product code stored in memory (the memory root's PIT_PHONE_PRODUCT); "" without memory.
+  CString& GetMemoryProductCode(CString& str);
 
   // IEngineItemListener
   void OnMemoryItemFound(int queryItem, int foundItem, int parentItem) override;

@@ -1,6 +1,6 @@
 #include "engine/EngineItemCollection.h"
 
-#include "engine/ModelConfig.h"
+#include "taskapi/ModelConfig.h"
 #include "tsleng/TSLEngineCatalogue.h"
 
 CEngineItemCollection::CEngineItemCollection(IEngineItemListener* listener) : listener(listener) {

@@ -1,6 +1,6 @@
 #include "engine/ItemMap.h"
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "tsleng/TSLEngineIds.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/FileLoadListener.h"
+#include "items/FileLoadListener.h"
 #include "items/ObjectPhoneItem.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"

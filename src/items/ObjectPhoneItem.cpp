@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/ChildIterator.h"
 #include "items/CsvFile.h"
 #include "items/PropertyPhoneItem.h"
@@ -187,7 +187,13 @@ void CObjectPhoneItem::LoadSingleSetting(CCsvFile& file) {
   file.LeaveObject(*this);
 }
 
-void CObjectPhoneItem::LoadCollection(CCsvFile& file, std::span<const CsvRecordKind> kinds, bool ownLine) {
+void CObjectPhoneItem::LoadCollection(CCsvFile& file, bool ownLine, std::span<const CsvRecordKind> kinds) {
+  std::vector<CsvRecordKind> ofMap;
+  if (kinds.empty()) {
+    for (const PropertyDescriptor* row = GetPropertyMap()->rows; row->pit != -1; ++row)
+      if (row->vt == VT_ITEM && !row->IsFixed()) ofMap.push_back({row->pit, row->maxCount == 1});
+    kinds = ofMap;
+  }
   if (BeginCollectionLoad(file, ownLine)) {
     LoadRecords(file, kinds);
     SetStatus(ITEM_READ);
@@ -214,7 +220,7 @@ void CObjectPhoneItem::LoadRecords(CCsvFile& file, std::span<const CsvRecordKind
   }
 }
 
-bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsSupported(GetPit()) && ctx.IsSelected(GetPit()); }
+bool CObjectPhoneItem::IsChosen(CTaskContext& ctx) const { return ctx.IsChosen(GetPit()); }
 
 void CObjectPhoneItem::CountUnitIfChosen(CTaskContext& ctx) {
   if (IsChosen(ctx)) ctx.AddToProgressTotal(1);
@@ -228,19 +234,4 @@ void CObjectPhoneItem::CountEraseThenChildren(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
   CountEraseWork(ctx);
   ctx.AddToProgressTotal(static_cast<int>(children.size()));
-}
-
-void CObjectPhoneItem::ReadGroupFromPhone(CTaskContext& ctx) {
-  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
-  CObjectPhoneItem::ReadFromPhone(ctx);
-}
-
-void CObjectPhoneItem::WriteGroupToPhone(CTaskContext& ctx) {
-  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
-  CObjectPhoneItem::WriteToPhone(ctx);
-}
-
-void CObjectPhoneItem::EraseGroupFromPhone(CTaskContext& ctx) {
-  if (IsChosen(ctx)) ctx.ReportProgress(GetPit(), 0);
-  CObjectPhoneItem::EraseFromPhone(ctx);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ class CObjectPhoneItem : public CPhoneItem {
   virtual void CreateMandatoryChildren();
   // A new child for an optional or list row that is not full yet; null otherwise.
   virtual CPhoneItem* AddChild(int pit);
+  // AddChild for a row whose class is T (or derives from it): the new child as a T, or null.
+  // Asking a row of another class for a T is a fault of the caller and throws std::logic_error.
+  template <class T>
+  T* AddChildAs(int pit) {
+    const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
+    if (row && !(row->runtimeClass && row->runtimeClass->IsDerivedFrom(RUNTIME_CLASS(T))))
+      throw std::logic_error("the row of this PIT holds no child of the asked class");
+    return static_cast<T*>(AddChild(pit));
+  }
   virtual bool IsMultiple(int pit) const;
   virtual bool IsSingle(int pit) const;
   // Destroys every child of an optional or list row; fixed children stay as they are.
@@ -68,9 +78,10 @@ class CObjectPhoneItem : public CPhoneItem {
   // A single setting: when the file has its line, that line's values replace the item's.
   void LoadSingleSetting(CCsvFile& file);
   // The collection form: inside the part the file holds, every record goes and one is added per
-  // line, kind after kind in the given order, lines of one kind in file order. With ownLine the
-  // collection's own line (if any) gives its values first.
-  void LoadCollection(CCsvFile& file, std::span<const CsvRecordKind> kinds, bool ownLine = false);
+  // line, kind after kind, lines of one kind in file order. With ownLine the collection's own
+  // line (if any) gives its values first. Without kinds they are the map's optional and list
+  // object rows in table order, a row that holds one child at most taking only its first line.
+  void LoadCollection(CCsvFile& file, bool ownLine = false, std::span<const CsvRecordKind> kinds = {});
   // The parts of LoadCollection, for collections that load more than records: the first answers
   // whether the file holds this part (its records are gone then); LeaveObject ends the load.
   bool BeginCollectionLoad(CCsvFile& file, bool ownLine);
@@ -81,10 +92,6 @@ class CObjectPhoneItem : public CPhoneItem {
   void CountUnitIfChosen(CTaskContext& ctx);
   void CountUnitIfChosenAndFilled(CTaskContext& ctx);
   void CountEraseThenChildren(CTaskContext& ctx);
-  // The group form: announce the group when it is chosen, then the default recursion.
-  void ReadGroupFromPhone(CTaskContext& ctx);
-  void WriteGroupToPhone(CTaskContext& ctx);
-  void EraseGroupFromPhone(CTaskContext& ctx);
 
  private:
   template <class Operation>

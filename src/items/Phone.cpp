@@ -1,8 +1,9 @@
 #include "items/Phone.h"
 
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclCalls.h"
 #include "items/advanced/AdvancedSettings.h"
 #include "items/advanced/FunFunctions.h"
 #include "items/calendar/CalendarGroup.h"
@@ -14,22 +15,22 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PHONE_IMEI, "PIT_PHONE_IMEI", "phone_imei_code", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 1},
-    {PIT_PHONE_PRODUCT, "PIT_PHONE_PRODUCT", "phone_product_code", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 1},
-    {PIT_PHONEBOOK, "PIT_PHONEBOOK", "phonebook", VT_ITEM, 1, 1, RUNTIME_CLASS(CPhonebook), 0},
-    {PIT_CALENDARGROUP, "PIT_CALENDARGROUP", "calendargroup", VT_ITEM, 1, 1, RUNTIME_CLASS(CCalendarGroup), 0},
-    {PIT_PROFILES, "PIT_PROFILES", "PIT_PROFILES", VT_ITEM, 1, 1, RUNTIME_CLASS(CProfiles), 0},
-    {PIT_EASEOFUSE, "PIT_EASEOFUSE", "ease_of_use", VT_ITEM, 1, 1, RUNTIME_CLASS(CEaseOfUse), 0},
-    {PIT_ADVANCED_FUNCTIONS, "PIT_ADVANCED_FUNCTIONS", "advanced_functions", VT_ITEM, 1, 1, RUNTIME_CLASS(CAdvancedSettings), 0},
-    {PIT_FUN_FUNCTIONS, "PIT_FUN_FUNCTIONS", "fun_functions", VT_ITEM, 1, 1, RUNTIME_CLASS(CFunFunctions), 0},
-    {PIT_MESSAGES, "PIT_MESSAGES", "messages", VT_ITEM, 1, 1, RUNTIME_CLASS(CMessages), 0},
+    IDENTITY_ROW(PIT_PHONE_IMEI, "phone_imei_code", VT_BSTR),
+    IDENTITY_ROW(PIT_PHONE_PRODUCT, "phone_product_code", VT_BSTR),
+    OBJECT_ROW(PIT_PHONEBOOK, "phonebook", CPhonebook, 1, 1),
+    OBJECT_ROW(PIT_CALENDARGROUP, "calendargroup", CCalendarGroup, 1, 1),
+    OBJECT_ROW(PIT_PROFILES, "PIT_PROFILES", CProfiles, 1, 1),
+    OBJECT_ROW(PIT_EASEOFUSE, "ease_of_use", CEaseOfUse, 1, 1),
+    OBJECT_ROW(PIT_ADVANCED_FUNCTIONS, "advanced_functions", CAdvancedSettings, 1, 1),
+    OBJECT_ROW(PIT_FUN_FUNCTIONS, "fun_functions", CFunFunctions, 1, 1),
+    OBJECT_ROW(PIT_MESSAGES, "messages", CMessages, 1, 1),
     kEndOfMap,
 };
 }  // namespace
 
 const CRuntimeClass CPhone::runtimeClass{"CPhone", RUNTIME_CLASS(CObjectPhoneItem), nullptr};
 const PropertyMap CPhone::propertyMap{&CObjectPhoneItem::propertyMap, kRows};
-const PropertyDescriptor CPhone::phoneRow{PIT_PHONE, "PIT_PHONE", "phone", VT_ITEM, 1, 1, RUNTIME_CLASS(CPhone), 0};
+const PropertyDescriptor CPhone::phoneRow = OBJECT_ROW(PIT_PHONE, "phone", CPhone, 1, 1);
 
 CPhone::CPhone() { Init(phoneRow); }
 
@@ -37,33 +38,28 @@ void CPhone::CountReadWork(CTaskContext& ctx) {
   using tsl::com::ComPtr;
   ComPtr<IQclIdentityService> identity;
   ComPtr<IQclIdentityDetails> details;
-  try {
-    if (!ctx.services) _com_issue_error(E_POINTER);
-    identity = ctx.services->Get<IQclIdentityService>();
+  Guarded(ctx, PIT_PHONE, [&] {
+    identity = TaskService<IQclIdentityService>(ctx);
     details = identity.As<IQclIdentityDetails>();
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_PHONE);
-  }
+  });
 
   // Without the second interface there is no identity to read: that ends the read.
   if (!details) _com_issue_error(E_POINTER);
   auto& imei = static_cast<CPropertyPhoneItem&>(*FindChild(PIT_PHONE_IMEI));
   BSTR text;
   if (const HRESULT hr = details->ReadImei(&text); SUCCEEDED(hr)) {
-    imei.SetString(text, ITEM_READ, S_OK, -1);
+    SetRead(imei, text);
   } else {
-    LONG error = -1;
-    details->GetAdapterError(&error);
+    const LONG error = AdapterErrorOf(*details);
     imei.SetResult(ITEM_FAILED, hr, error);
     ctx.ReportAdapterError(error, PIT_PHONE_IMEI);
   }
 
   auto& product = static_cast<CPropertyPhoneItem&>(*FindChild(PIT_PHONE_PRODUCT));
   if (const HRESULT hr = identity->ReadProductCode(&text); SUCCEEDED(hr)) {
-    product.SetString(text, ITEM_READ, S_OK, -1);
+    SetRead(product, text);
   } else {
-    LONG error = -1;
-    identity->GetAdapterError(&error);
+    const LONG error = AdapterErrorOf(*identity);
     product.SetResult(ITEM_FAILED, hr, error);
     ctx.ReportAdapterError(error, PIT_PHONE_PRODUCT);
   }

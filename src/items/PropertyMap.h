@@ -25,6 +25,16 @@ struct PropertyDescriptor {
   bool IsFixed() const noexcept { return minCount == maxCount; }
 };
 
+// The rows of a map, written with the PIT constant: its name text is the constant's own
+// spelling, which backup files carry. A value row's child holds one value of type vt; an object
+// row's child is an item of class cls; the phone's identity rows are fixed values with the flag.
+#define VALUE_ROW(pit, key, vt, minCount, maxCount) \
+  PropertyDescriptor { pit, #pit, key, vt, minCount, maxCount, RUNTIME_CLASS(CPropertyPhoneItem), 0 }
+#define OBJECT_ROW(pit, key, cls, minCount, maxCount) \
+  PropertyDescriptor { pit, #pit, key, VT_ITEM, minCount, maxCount, RUNTIME_CLASS(cls), 0 }
+#define IDENTITY_ROW(pit, key, vt) \
+  PropertyDescriptor { pit, #pit, key, vt, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 1 }
+
 // The row that ends every table.
 inline constexpr PropertyDescriptor kEndOfMap{-1, "", "", 0, 0, 0, nullptr, 0};
 

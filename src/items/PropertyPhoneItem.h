@@ -42,3 +42,10 @@ class CPropertyPhoneItem : public CPhoneItem {
 
   VARIANT value;
 };
+
+// A value just read from the phone: stored as read, with no failure and no adapter error.
+inline void SetRead(CPropertyPhoneItem& item, LONG v) { item.SetLong(v, ITEM_READ, S_OK, -1); }
+inline void SetRead(CPropertyPhoneItem& item, SHORT v) { item.SetShort(v, ITEM_READ, S_OK, -1); }
+inline void SetRead(CPropertyPhoneItem& item, double v) { item.SetDouble(v, ITEM_READ, S_OK, -1); }
+inline void SetRead(CPropertyPhoneItem& item, const BSTR& v) { item.SetString(v, ITEM_READ, S_OK, -1); }
+inline void SetRead(CPropertyPhoneItem& item, const SAFEARRAY* v, VARTYPE vt) { item.SetArray(v, vt, ITEM_READ, S_OK, -1); }

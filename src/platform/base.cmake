@@ -6,5 +6,5 @@ add_library(tsl_platform_base STATIC
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/threads.cpp
 )
-target_include_directories(tsl_platform_base PUBLIC ${CMAKE_SOURCE_DIR}/src)
+tsl_include_root(tsl_platform_base PUBLIC platform ${CMAKE_SOURCE_DIR}/src/platform)
 target_link_libraries(tsl_platform_base PUBLIC Threads::Threads)

@@ -5,8 +5,8 @@
 
 #include "ComFixture.h"
 #include "com/ErrorReport.h"
-#include "engine/CancelException.h"
-#include "engine/HRException.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/HRException.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/TaskContext.h"
-#include "engine/TaskHost.h"
+#include "taskapi/TaskContext.h"
+#include "taskapi/TaskHost.h"
 #include "platform/com.h"
 #include "platform/connpoint.h"
 #include "platform/registry.h"
@@ -178,13 +178,14 @@ class FakeHost final : public ITaskHost {
   bool QuerySelected(int, bool& out) override { out = selected; return true; }
   bool QuerySupported(int, bool& out) override { out = supported; return true; }
   void SetInMemory(int pit) override { calls.push_back("InMemory " + std::to_string(pit)); }
-  CString& GetMemoryProductCode(CString& str) override { return str = ""; }
-  CString& GetPhoneType(CString& str) override { return str = phoneType; }
-  bool IsWrittenToSimPit(int pit) override { return pit == 225; }
+  std::optional<LONG> GetSimCapacity(CTaskContext&) override {
+    calls.push_back("SimCapacity");
+    return simCapacity;
+  }
 
   bool selected = false;
   bool supported = false;
-  CString phoneType;
+  std::optional<LONG> simCapacity;
   std::vector<std::string> calls;
   tsl::com::ComPtr<IErrorInfo> lastErrorInfo;
 };

@@ -5,8 +5,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "engine/CancelException.h"
-#include "engine/HRException.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/HRException.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
 #include "platform/com.h"

@@ -5,7 +5,7 @@
 
 #include "Fixtures.h"
 #include "engine/Engine.h"
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Phone.h"
 #include "tsleng/TSLEngineIds.h"
 
@@ -208,11 +208,15 @@ TEST_F(SimUsageTest, AnUnsupportedSimAsksNoPhone) {
   EXPECT_TRUE(phonebook->calls.empty());
 }
 
-TEST_F(SimUsageTest, PhoneItemsAskThroughTheirPit) {
+TEST_F(SimUsageTest, PhoneItemsAskForTheCapacityThroughTheirTasksServices) {
   phonebook->simCapacity = 10;
   CTaskContext ctx(TASK_WRITE, &engine, &cache);
-  EXPECT_TRUE(ctx.IsWrittenToSim(225));
-  EXPECT_EQ(ErrorOf([&] { ctx.IsWrittenToSim(902); }), TSL_E_NOT_ENGINE_ITEM);
+  EXPECT_EQ(ctx.GetSimCapacity(), 10);
+  EXPECT_EQ(phonebookClass.Created(), 1);
+  phonebook->result = E_FAIL;
+  phonebook->adapterError = 6152;
+  EXPECT_FALSE(ctx.GetSimCapacity());
+  EXPECT_EQ(events.Lines(), (std::vector<std::string>{"AdapterError(6152,150)"}));
 }
 
 TEST_F(SimUsageTest, AnotherThreadUsesServicesOfItsOwn) {

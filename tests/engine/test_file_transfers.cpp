@@ -12,7 +12,7 @@
 
 #include "Fixtures.h"
 #include "engine/Engine.h"
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
 #include "platform/exceptions.h"

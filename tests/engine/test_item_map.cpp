@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "engine/ItemMap.h"
 #include "tsleng/TSLEngineIds.h"
 

@@ -3,9 +3,9 @@
 
 #include "Fixtures.h"
 #include "engine/EngineItemCollection.h"
-#include "engine/ProductCodes.h"
-#include "engine/Registry.h"
-#include "engine/RegistryException.h"
+#include "taskapi/ProductCodes.h"
+#include "taskapi/Registry.h"
+#include "taskapi/RegistryException.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(ModelConfigTest, AMissingModelKeyLeavesNothingSupported) {
 
 TEST_F(ModelConfigTest, WapBearersAreBitsOfTheModelValue) {
   registry.Import("[" + kSupportKey + "\\RM-9]\n\"WAPBearers\"=dword:00000005\n\"UsesQclCal\"=dword:00000002\n");
-  host.phoneType = "RM-9";
+  ctx.SetPhoneModel("RM-9");
   EXPECT_TRUE(ctx.IsWapBearerEnabled(0));
   EXPECT_FALSE(ctx.IsWapBearerEnabled(1));
   EXPECT_TRUE(ctx.IsWapBearerEnabled(2));
@@ -60,10 +60,10 @@ TEST_F(ModelConfigTest, WapBearersAreBitsOfTheModelValue) {
 
 TEST_F(ModelConfigTest, MissingModelOrValueAnswersFalseWithoutAnyReport) {
   registry.Import("[" + kSupportKey + "\\RM-9]\n\"0\"=dword:00000001\n");
-  host.phoneType = "RM-9";
+  ctx.SetPhoneModel("RM-9");
   EXPECT_FALSE(ctx.UsesQclCalendar());
   EXPECT_FALSE(ctx.IsWapBearerEnabled(0));
-  host.phoneType = "RM-10";
+  ctx.SetPhoneModel("RM-10");
   EXPECT_FALSE(ctx.UsesQclCalendar());
   EXPECT_TRUE(host.calls.empty());
 }
@@ -88,7 +88,7 @@ TEST_F(ModelConfigTest, DefaultModelTableCoversEveryProductCode) {
   }
   EXPECT_TRUE(catalogue.LoadSupport("RM-2040"));
   for (int id : {0, 150, 255, 490, 560, 640, 670, 780}) EXPECT_TRUE(catalogue.IsSupported(id)) << id;
-  host.phoneType = "RM-2040";
+  ctx.SetPhoneModel("RM-2040");
   EXPECT_TRUE(ctx.UsesQclCalendar());
   EXPECT_TRUE(ctx.IsWapBearerEnabled(3));
 }

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "SimPhone.h"
-#include "engine/HRException.h"
-#include "engine/ProductCodes.h"
+#include "taskapi/HRException.h"
+#include "taskapi/ProductCodes.h"
 #include "platform/registry.h"
 #include "tsleng/TSLEngineIds.h"
 #include "tsleng/TSLEngineTypes.h"

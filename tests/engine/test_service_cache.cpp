@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "engine/QclServiceCache.h"
+#include "taskapi/QclServiceCache.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "Fixtures.h"
-#include "engine/CancelException.h"
-#include "engine/ProductCodes.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/ProductCodes.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_F(TaskContextTest, EachCancellationPointConsumesOneRequest) {
       {"ReportComError", [&] { ctx.ReportComError(_com_error(E_FAIL), 202); }},
       {"ReportFailure", [&] { ctx.ReportFailure(E_FAIL, 202); }},
       {"GetPhoneType", [&] { ctx.GetPhoneType(text); }},
-      {"IsWrittenToSim", [&] { ctx.IsWrittenToSim(225); }},
+      {"GetSimCapacity", [&] { ctx.GetSimCapacity(); }},
       {"CheckCancel", [&] { ctx.CheckCancel(); }},
   };
   for (const auto& [name, call] : points) {
@@ -83,17 +83,15 @@ TEST_F(TaskContextTest, ACancelFromAnotherThreadReachesTheWorker) {
 TEST_F(TaskContextTest, ServicesForwardToTheEngine) {
   host.selected = true;
   host.supported = false;
-  host.phoneType = "RM-2040";
-  CString text;
+  host.simCapacity = 150;
   EXPECT_TRUE(ctx.IsSelected(202));
   EXPECT_FALSE(ctx.IsSupported(202));
-  EXPECT_EQ(ctx.GetPhoneType(text), "RM-2040");
-  EXPECT_TRUE(ctx.IsWrittenToSim(225));
-  EXPECT_FALSE(ctx.IsWrittenToSim(202));
+  EXPECT_FALSE(ctx.IsChosen(202));
+  EXPECT_EQ(ctx.GetSimCapacity(), 150);
   ctx.MarkInMemory(225);
   ctx.ReportAdapterError(6147, 202);
   ctx.ReportComError(_com_error(E_ACCESSDENIED), 300);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"InMemory 225", "AdapterError 6147 202",
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SimCapacity", "InMemory 225", "AdapterError 6147 202",
                                                   "ComError " + std::to_string(E_ACCESSDENIED) + " 300"}));
 }
 
@@ -118,8 +116,10 @@ TEST(TaskContextDefaults, WithoutAnEngineServicesAnswerDefaults) {
   CString text = "stale";
   EXPECT_TRUE(ctx.IsSelected(202));
   EXPECT_TRUE(ctx.IsSupported(202));
-  EXPECT_FALSE(ctx.IsWrittenToSim(225));
+  EXPECT_FALSE(ctx.GetSimCapacity());
   EXPECT_EQ(ctx.GetPhoneType(text), "");
+  ctx.SetPhoneModel("RM-2040");
+  EXPECT_EQ(ctx.GetPhoneType(text), "RM-2040");
   ctx.AddToProgressTotal(2);
   EXPECT_EQ(ctx.ReportProgress(202, 1), 1);
   EXPECT_NO_THROW(ctx.ReportAdapterError(1, 202));

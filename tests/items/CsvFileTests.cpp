@@ -8,6 +8,7 @@
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/TextFile.h"
+#include "items/phonebook/Contact.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -241,6 +242,39 @@ TEST(CsvLoad, EachKindOfRecordIsFoundInFileOrder) {
   EXPECT_EQ(Text(Record(contacts, 0), 2), u"2");
   // Records are announced, and the values of phone contacts but not those of SIM contacts.
   EXPECT_EQ(listener.marked, (std::vector<int>{200, 202, 208, 208, 200, 202, 225, 225}));
+}
+
+// A collection that takes its load order from its rows: a list of contacts, then at most one SIM contact.
+class CRowOrderCollection : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CRowOrderCollection)
+
+ public:
+  void LoadFromCsv(CCsvFile& file) override { LoadCollection(file); }
+};
+constexpr PropertyDescriptor kRowOrderRows[] = {
+    OBJECT_ROW(PIT_CONTACT, "contact", CContact, 0, kUnlimited),
+    OBJECT_ROW(PIT_CONTACT_SIM, "sim", CContact, 0, 1),
+    kEndOfMap,
+};
+IMPLEMENT_PHONE_ITEM(CRowOrderCollection, CObjectPhoneItem, kRowOrderRows)
+
+TEST(CsvLoad, ACollectionLoadsItsKindsInTheOrderOfItsRows) {
+  ScratchDir dir;
+  const std::string path = dir.File("pb.csv");
+  WriteLines(path, {u"101\tPIT_PHONEBOOK_CONTACTS", u"225\tPIT_CONTACT_SIM\t202\tS1", u"200\tPIT_CONTACT\t202\tP1",
+                    u"225\tPIT_CONTACT_SIM\t202\tS2", u"200\tPIT_CONTACT\t202\tP2"});
+  CRowOrderCollection collection;
+  collection.Init(OBJECT_ROW(PIT_PHONEBOOK_CONTACTS, "contacts", CRowOrderCollection, 1, 1));
+  CTextFile file(path.c_str(), CTextFile::modeRead);
+  CCsvFile csv(file, PIT_PHONEBOOK_CONTACTS, nullptr);
+  collection.LoadFromCsv(csv);
+  // The list row's lines first, then only the first line of the row that holds one.
+  const std::pair<int, std::u16string> expected[] = {{200, u"P1"}, {200, u"P2"}, {225, u"S1"}};
+  ASSERT_EQ(collection.GetChildCount(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(collection.GetChild(i)->GetPit(), expected[i].first);
+    EXPECT_EQ(Text(Record(collection, i), 0), expected[i].second);
+  }
 }
 
 TEST(CsvLoad, AnEmptyLineEndsEverySearch) {

@@ -5,14 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/FileLoadListener.h"
-#include "engine/TaskHost.h"
+#include "items/FileLoadListener.h"
+#include "taskapi/TaskHost.h"
 
 class FakeHost : public ITaskHost {
  public:
@@ -34,9 +35,7 @@ class FakeHost : public ITaskHost {
     return true;
   }
   void SetInMemory(int pit) override { inMemory.push_back(pit); }
-  CString& GetMemoryProductCode(CString& str) override { return str = ""; }
-  CString& GetPhoneType(CString& str) override { return str = ""; }
-  bool IsWrittenToSimPit(int) override { return false; }
+  std::optional<LONG> GetSimCapacity(CTaskContext&) override { return std::nullopt; }
 };
 
 class RecordingListener : public IFileLoadListener {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "Fakes.h"
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 #include "items/ChildIterator.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "engine/QclServiceCache.h"
-#include "engine/TaskContext.h"
+#include "taskapi/QclServiceCache.h"
+#include "taskapi/TaskContext.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
 #include "platform/com.h"

@@ -4,9 +4,9 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_BT_ACTIVATION_STATE, "PIT_BT_ACTIVATION_STATE", "bluetooth_active", VT_BOOL, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_BT_VISIBILITY_STATE, "PIT_BT_VISIBILITY_STATE", "bluetooth_visibility", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_BT_DEVICE_NAME, "PIT_BT_DEVICE_NAME", "bluetooth_devicename", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_BT_ACTIVATION_STATE, "bluetooth_active", VT_BOOL, 0, kUnlimited),
+    VALUE_ROW(PIT_BT_VISIBILITY_STATE, "bluetooth_visibility", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_BT_DEVICE_NAME, "bluetooth_devicename", VT_BSTR, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace

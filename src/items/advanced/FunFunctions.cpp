@@ -5,16 +5,10 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_RADIO_SETTINGS, "PIT_RADIO_SETTINGS", "fm_radio_settings", VT_ITEM, 1, 1, RUNTIME_CLASS(CRadioSettings), 0},
-    {PIT_WELCOME_SETTINGS, "PIT_WELCOME_SETTINGS", "welcome_settings", VT_ITEM, 1, 1, RUNTIME_CLASS(CWelcomeSettings), 0},
+    OBJECT_ROW(PIT_RADIO_SETTINGS, "fm_radio_settings", CRadioSettings, 1, 1),
+    OBJECT_ROW(PIT_WELCOME_SETTINGS, "welcome_settings", CWelcomeSettings, 1, 1),
     kEndOfMap,
 };
 }  // namespace
 
-IMPLEMENT_PHONE_ITEM(CFunFunctions, CObjectPhoneItem, kRows)
-
-void CFunFunctions::ReadFromPhone(CTaskContext& ctx) { ReadGroupFromPhone(ctx); }
-
-void CFunFunctions::WriteToPhone(CTaskContext& ctx) { WriteGroupToPhone(ctx); }
-
-void CFunFunctions::EraseFromPhone(CTaskContext& ctx) { EraseGroupFromPhone(ctx); }
+IMPLEMENT_PHONE_ITEM(CFunFunctions, CGroupPhoneItem, kRows)

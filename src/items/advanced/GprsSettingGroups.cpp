@@ -4,8 +4,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_GPRS_ACTIVE_SETTING_GROUP, "PIT_GPRS_ACTIVE_SETTING_GROUP", "gprs_active_setting_group", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CGprsSettingGroup), 0},
-    {PIT_GPRS_SETTING_GROUP, "PIT_GPRS_SETTING_GROUP", "gprs_setting_group", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CGprsSettingGroup), 0},
+    OBJECT_ROW(PIT_GPRS_ACTIVE_SETTING_GROUP, "gprs_active_setting_group", CGprsSettingGroup, 0, kUnlimited),
+    OBJECT_ROW(PIT_GPRS_SETTING_GROUP, "gprs_setting_group", CGprsSettingGroup, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -13,6 +13,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CGprsSettingGroups, CObjectPhoneItem, kRows)
 
 void CGprsSettingGroups::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_GPRS_ACTIVE_SETTING_GROUP}, {PIT_GPRS_SETTING_GROUP}};
-  LoadCollection(file, kKinds, true);
+  LoadCollection(file, true);
 }

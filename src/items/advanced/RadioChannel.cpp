@@ -4,11 +4,11 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_RC_INDEX, "PIT_RC_INDEX", "radio_channel_index", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_RC_NAME, "PIT_RC_NAME", "radio_channel_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_RC_FREQUENCY, "PIT_RC_FREQUENCY", "radio_channel_frequency", VT_R8, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_RC_STEREO, "PIT_RC_STEREO", "radio_channel_stereo", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_RC_RDS, "PIT_RC_RDS", "radio_channel_rds", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_RC_INDEX, "radio_channel_index", VT_I4, 0, 1),
+    VALUE_ROW(PIT_RC_NAME, "radio_channel_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_RC_FREQUENCY, "radio_channel_frequency", VT_R8, 0, 1),
+    VALUE_ROW(PIT_RC_STEREO, "radio_channel_stereo", VT_BOOL, 0, 1),
+    VALUE_ROW(PIT_RC_RDS, "radio_channel_rds", VT_BOOL, 0, 1),
     kEndOfMap,
 };
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_RADIO_CHANNEL, "PIT_RADIO_CHANNEL", "radio_channel", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CRadioChannel), 0},
-    {PIT_RADIO_CHANNEL_SET, "PIT_RADIO_CHANNEL_SET", "radio_channel_set", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CRadioChannelSet), 0},
+    OBJECT_ROW(PIT_RADIO_CHANNEL, "radio_channel", CRadioChannel, 0, kUnlimited),
+    OBJECT_ROW(PIT_RADIO_CHANNEL_SET, "radio_channel_set", CRadioChannelSet, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -14,6 +14,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CRadioSettings, CObjectPhoneItem, kRows)
 
 void CRadioSettings::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_RADIO_CHANNEL}, {PIT_RADIO_CHANNEL_SET}};
-  LoadCollection(file, kKinds, true);
+  LoadCollection(file, true);
 }

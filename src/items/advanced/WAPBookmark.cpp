@@ -4,10 +4,10 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_WAP_BOOKMARK_ID, "PIT_WAP_BOOKMARK_ID", "wap_bookmark_id", VT_I4, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WAP_BOOKMARK_TITLE, "PIT_WAP_BOOKMARK_TITLE", "wap_bookmark_title", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WAP_BOOKMARK_URL, "PIT_WAP_BOOKMARK_URL", "wap_bookmark_url", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WAP_BOOKMARK_STATUS, "PIT_WAP_BOOKMARK_STATUS", "wap_bookmark_status", VT_I4, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_WAP_BOOKMARK_ID, "wap_bookmark_id", VT_I4, 1, 1),
+    VALUE_ROW(PIT_WAP_BOOKMARK_TITLE, "wap_bookmark_title", VT_BSTR, 1, 1),
+    VALUE_ROW(PIT_WAP_BOOKMARK_URL, "wap_bookmark_url", VT_BSTR, 1, 1),
+    VALUE_ROW(PIT_WAP_BOOKMARK_STATUS, "wap_bookmark_status", VT_I4, 1, 1),
     kEndOfMap,
 };
 }  // namespace

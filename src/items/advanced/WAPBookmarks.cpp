@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_WAP_BOOKMARK, "PIT_WAP_BOOKMARK", "wap_bookmark", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CWAPBookmark), 0},
+    OBJECT_ROW(PIT_WAP_BOOKMARK, "wap_bookmark", CWAPBookmark, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -12,6 +12,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CWAPBookmarks, CObjectPhoneItem, kRows)
 
 void CWAPBookmarks::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_WAP_BOOKMARK}};
-  LoadCollection(file, kKinds, true);
+  LoadCollection(file, true);
 }

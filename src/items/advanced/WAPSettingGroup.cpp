@@ -4,14 +4,14 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_WSG_NAME, "PIT_WSG_NAME", "wsg_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_HOMEPAGE, "PIT_WSG_HOMEPAGE", "wsg_homepage", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_SESSION_SECURITY, "PIT_WSG_SESSION_SECURITY", "wsg_session_security", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_SESSION_TYPE, "PIT_WSG_SESSION_TYPE", "wsg_session_type", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_BEARER_TYPE, "PIT_WSG_BEARER_TYPE", "wsg_bearer_type", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_ACTIVE_CL_BEARER, "PIT_WSG_ACTIVE_CL_BEARER", "wsg_active_cl_bearer", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_ACTIVE_CO_BEARER, "PIT_WSG_ACTIVE_CO_BEARER", "wsg_active_co_bearer", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_WSG_STATUS, "PIT_WSG_STATUS", "wsg_status", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_WSG_NAME, "wsg_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_WSG_HOMEPAGE, "wsg_homepage", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_WSG_SESSION_SECURITY, "wsg_session_security", VT_I4, 0, 1),
+    VALUE_ROW(PIT_WSG_SESSION_TYPE, "wsg_session_type", VT_I4, 0, 1),
+    VALUE_ROW(PIT_WSG_BEARER_TYPE, "wsg_bearer_type", VT_I4, 0, 1),
+    VALUE_ROW(PIT_WSG_ACTIVE_CL_BEARER, "wsg_active_cl_bearer", VT_I4, 0, 1),
+    VALUE_ROW(PIT_WSG_ACTIVE_CO_BEARER, "wsg_active_co_bearer", VT_I4, 0, 1),
+    VALUE_ROW(PIT_WSG_STATUS, "wsg_status", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_WELCOME_TEXT, "PIT_WELCOME_TEXT", "welcometext", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_WELCOME_TEXT, "welcometext", VT_BSTR, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace

@@ -12,15 +12,15 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CLDR_MEETING, "PIT_CLDR_MEETING", "calendar_meeting", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarMeeting), 0},
-    {PIT_CLDR_MESSAGE, "PIT_CLDR_MESSAGE", "calendar_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarMessage), 0},
-    {PIT_CLDR_CALLTO, "PIT_CLDR_CALLTO", "calendar_callto", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarCallTo), 0},
-    {PIT_CLDR_BIRTHDAY, "PIT_CLDR_BIRTHDAY", "calendar_birthday", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarBirthday), 0},
-    {PIT_CLDR2_MEETING, "PIT_CLDR2_MEETING", "calendar_meeting", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarMeeting2), 0},
-    {PIT_CLDR2_MEMO, "PIT_CLDR2_MEMO", "calendar_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarMessage2), 0},
-    {PIT_CLDR2_CALLTO, "PIT_CLDR2_CALLTO", "calendar_callto", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarCallTo2), 0},
-    {PIT_CLDR2_BIRTHDAY, "PIT_CLDR2_BIRTHDAY", "calendar_birthday", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarBirthday2), 0},
-    {PIT_CLDR2_REMINDER, "PIT_CLDR2_REMINDER", "calendar_reminder", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarReminder2), 0},
+    OBJECT_ROW(PIT_CLDR_MEETING, "calendar_meeting", CCalendarMeeting, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR_MESSAGE, "calendar_message", CCalendarMessage, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR_CALLTO, "calendar_callto", CCalendarCallTo, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR_BIRTHDAY, "calendar_birthday", CCalendarBirthday, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR2_MEETING, "calendar_meeting", CCalendarMeeting2, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR2_MEMO, "calendar_message", CCalendarMessage2, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR2_CALLTO, "calendar_callto", CCalendarCallTo2, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR2_BIRTHDAY, "calendar_birthday", CCalendarBirthday2, 0, kUnlimited),
+    OBJECT_ROW(PIT_CLDR2_REMINDER, "calendar_reminder", CCalendarReminder2, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -32,5 +32,5 @@ void CCalendar::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_CLDR_MEETING},  {PIT_CLDR_CALLTO},   {PIT_CLDR_MESSAGE},
                                              {PIT_CLDR_BIRTHDAY}, {PIT_CLDR2_MEETING}, {PIT_CLDR2_CALLTO},
                                              {PIT_CLDR2_MEMO},    {PIT_CLDR2_BIRTHDAY}, {PIT_CLDR2_REMINDER}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file, false, kKinds);
 }

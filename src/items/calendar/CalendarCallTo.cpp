@@ -4,11 +4,11 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CLDR_CALLTO_NAME, "PIT_CLDR_CALLTO_NAME", "callto_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_CALLTO_DATE, "PIT_CLDR_CALLTO_DATE", "callto_date", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_CALLTO_NUMBER, "PIT_CLDR_CALLTO_NUMBER", "callto_number", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_CALLTO_ALARMDATE, "PIT_CLDR_CALLTO_ALARMDATE", "callto_alarmdate", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_CALLTO_RECURRENCE, "PIT_CLDR_CALLTO_RECURRENCE", "callto_recurrence", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_CLDR_CALLTO_NAME, "callto_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CLDR_CALLTO_DATE, "callto_date", VT_DATE, 0, 1),
+    VALUE_ROW(PIT_CLDR_CALLTO_NUMBER, "callto_number", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CLDR_CALLTO_ALARMDATE, "callto_alarmdate", VT_DATE, 0, 1),
+    VALUE_ROW(PIT_CLDR_CALLTO_RECURRENCE, "callto_recurrence", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

@@ -1,13 +1,8 @@
 // The calendar group: the calendar, the to-do list and the notes.
 #pragma once
 
-#include "items/ObjectPhoneItem.h"
+#include "items/GroupPhoneItem.h"
 
-class CCalendarGroup : public CObjectPhoneItem {
+class CCalendarGroup : public CGroupPhoneItem {
   DECLARE_PHONE_ITEM(CCalendarGroup)
-
-  // The group form: the group announces itself when chosen, then its children work.
-  void ReadFromPhone(CTaskContext& ctx) override;
-  void WriteToPhone(CTaskContext& ctx) override;
-  void EraseFromPhone(CTaskContext& ctx) override;
 };

@@ -4,10 +4,10 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CLDR_MESSAGE_DATE, "PIT_CLDR_MESSAGE_DATE", "calendar_message_date", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_MESSAGE_MESSAGE, "PIT_CLDR_MESSAGE_MESSAGE", "calendar_message_msg", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_MESSAGE_RECURRENCE, "PIT_CLDR_MESSAGE_RECURRENCE", "calendar_message_recurrence", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR_MESSAGE_ALARMDATE, "PIT_CLDR_MESSAGE_ALARMDATE", "calendar_message_alarmdate", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_CLDR_MESSAGE_DATE, "calendar_message_date", VT_DATE, 0, 1),
+    VALUE_ROW(PIT_CLDR_MESSAGE_MESSAGE, "calendar_message_msg", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CLDR_MESSAGE_RECURRENCE, "calendar_message_recurrence", VT_I4, 0, 1),
+    VALUE_ROW(PIT_CLDR_MESSAGE_ALARMDATE, "calendar_message_alarmdate", VT_DATE, 0, 1),
     kEndOfMap,
 };
 }  // namespace

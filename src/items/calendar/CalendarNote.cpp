@@ -8,8 +8,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_NOTES_NOTE_TYPE, "PIT_NOTES_NOTE_TYPE", "CalendarNoteType", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_NOTES_NOTE_TEXT, "PIT_NOTES_NOTE_TEXT", "CalendarNoteText", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_NOTES_NOTE_TYPE, "CalendarNoteType", VT_I4, 0, 1),
+    VALUE_ROW(PIT_NOTES_NOTE_TEXT, "CalendarNoteText", VT_BSTR, 0, 1),
     kEndOfMap,
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_NOTES_NOTE, "PIT_NOTES_NOTE", "CalendarNote", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarNote), 0},
+    OBJECT_ROW(PIT_NOTES_NOTE, "CalendarNote", CCalendarNote, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -17,8 +17,7 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCalendarNotes, CObjectPhoneItem, kRows)
 
 void CCalendarNotes::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_NOTES_NOTE}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 void CCalendarNotes::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }

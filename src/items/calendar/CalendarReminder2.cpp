@@ -4,9 +4,9 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CLDR2_REMINDER_DATE, "PIT_CLDR2_REMINDER_DATE", "", VT_DATE, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR2_REMINDER_NOTE, "PIT_CLDR2_REMINDER_NOTE", "", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CLDR2_REMINDER_ALARM_TYPE, "PIT_CLDR2_REMINDER_ALARM_TYPE", "", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_CLDR2_REMINDER_DATE, "", VT_DATE, 0, 1),
+    VALUE_ROW(PIT_CLDR2_REMINDER_NOTE, "", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CLDR2_REMINDER_ALARM_TYPE, "", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

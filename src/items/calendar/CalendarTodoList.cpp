@@ -12,7 +12,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_TODOLIST_NOTE, "PIT_TODOLIST_NOTE", "calendar_todonote", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCalendarTodoNote), 0},
+    OBJECT_ROW(PIT_TODOLIST_NOTE, "calendar_todonote", CCalendarTodoNote, 0, kUnlimited),
     kEndOfMap,
 };
 
@@ -42,8 +42,7 @@ std::optional<LONG> EntryType(CTaskContext& ctx, IQclTodoService& todo, LONG loc
 IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
 
 void CCalendarTodoList::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_TODOLIST_NOTE}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 void CCalendarTodoList::CountReadWork(CTaskContext& ctx) {

@@ -8,8 +8,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_TODOLIST_NOTE_NOTE, "PIT_TODOLIST_NOTE_NOTE", "calendar_todolist_note_note", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_TODOLIST_NOTE_PRIORITY, "PIT_TODOLIST_NOTE_PRIORITY", "calendar_todolist_note_priority", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_TODOLIST_NOTE_NOTE, "calendar_todolist_note_note", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_TODOLIST_NOTE_PRIORITY, "calendar_todolist_note_priority", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

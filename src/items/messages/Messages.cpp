@@ -7,13 +7,13 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_MESSAGES_VOICE_MEMOS, "PIT_MESSAGES_VOICE_MEMOS", "messages_voicememos", VT_ITEM, 1, 1, RUNTIME_CLASS(CVoiceMemos), 0},
-    {PIT_FOLDER_OWNFOLDER, "PIT_FOLDER_OWNFOLDER", "message_ownfolder", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMsgFolder), 0},
-    {PIT_MESSAGE_INBOX, "PIT_MESSAGE_INBOX", "inbox_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
-    {PIT_MESSAGE_OUTBOX, "PIT_MESSAGE_OUTBOX", "outbox_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
-    {PIT_MESSAGE_ARCHIVE, "PIT_MESSAGE_ARCHIVE", "archive_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
-    {PIT_MESSAGE_TEMPLATE, "PIT_MESSAGE_TEMPLATE", "template_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
-    {PIT_MESSAGE_OWNFOLDER, "PIT_MESSAGE_OWNFOLDER", "ownfolder_message", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CMessage), 0},
+    OBJECT_ROW(PIT_MESSAGES_VOICE_MEMOS, "messages_voicememos", CVoiceMemos, 1, 1),
+    OBJECT_ROW(PIT_FOLDER_OWNFOLDER, "message_ownfolder", CMsgFolder, 0, kUnlimited),
+    OBJECT_ROW(PIT_MESSAGE_INBOX, "inbox_message", CMessage, 0, kUnlimited),
+    OBJECT_ROW(PIT_MESSAGE_OUTBOX, "outbox_message", CMessage, 0, kUnlimited),
+    OBJECT_ROW(PIT_MESSAGE_ARCHIVE, "archive_message", CMessage, 0, kUnlimited),
+    OBJECT_ROW(PIT_MESSAGE_TEMPLATE, "template_message", CMessage, 0, kUnlimited),
+    OBJECT_ROW(PIT_MESSAGE_OWNFOLDER, "ownfolder_message", CMessage, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace

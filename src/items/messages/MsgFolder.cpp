@@ -4,8 +4,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_FOLDER_ID, "PIT_FOLDER_ID", "sms_folder_id", VT_I4, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_FOLDER_NAME, "PIT_FOLDER_NAME", "sms_folder_name", VT_BSTR, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_FOLDER_ID, "sms_folder_id", VT_I4, 1, 1),
+    VALUE_ROW(PIT_FOLDER_NAME, "sms_folder_name", VT_BSTR, 1, 1),
     kEndOfMap,
 };
 }  // namespace

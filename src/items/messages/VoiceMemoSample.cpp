@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/ChildIterator.h"
@@ -17,9 +17,9 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_VOICE_MEMO_SAMPLE_TITLE, "PIT_VOICE_MEMO_SAMPLE_TITLE", "PIT_VOICE_MEMO_SAMPLE_TITLE", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_VOICE_MEMO_SAMPLE_BYTES, "PIT_VOICE_MEMO_SAMPLE_BYTES", "PIT_VOICE_MEMO_SAMPLE_BYTES", VT_ARRAY | VT_UI1, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_VOICE_MEMO_FILENAME, "PIT_VOICE_MEMO_FILENAME", "PIT_VOICE_MEMO_FILENAME", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_VOICE_MEMO_SAMPLE_TITLE, "PIT_VOICE_MEMO_SAMPLE_TITLE", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_VOICE_MEMO_SAMPLE_BYTES, "PIT_VOICE_MEMO_SAMPLE_BYTES", VT_ARRAY | VT_UI1, 0, 1),
+    VALUE_ROW(PIT_VOICE_MEMO_FILENAME, "PIT_VOICE_MEMO_FILENAME", VT_BSTR, 0, 1),
     kEndOfMap,
 };
 

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_VOICE_MEMO, "PIT_VOICE_MEMO", "voicememo", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CVoiceMemo), 0},
+    OBJECT_ROW(PIT_VOICE_MEMO, "voicememo", CVoiceMemo, 0, kUnlimited),
     kEndOfMap,
 };
 
@@ -28,8 +28,7 @@ std::optional<std::vector<LONG>> MemoIds(CTaskContext& ctx, IQclVoiceMemoService
 IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
 
 void CVoiceMemos::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_VOICE_MEMO}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 bool CVoiceMemos::IsReachable(CTaskContext& ctx) const { return !ctx.IsLegacyModel() && IsChosen(ctx); }

@@ -5,20 +5,21 @@
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
+#include "qcl/QclPhonebook.h"
 #include "platform/exceptions.h"
 #include "qcl/QclTone.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CALLERGROUP_ID, "PIT_CALLERGROUP_ID", "callergroup_id", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_NAME, "PIT_CALLERGROUP_NAME", "callergroup_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_RINGINGTONE, "PIT_CALLERGROUP_RINGINGTONE", "callergroup_ringingtone", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_ICONACTIVE, "PIT_CALLERGROUP_ICONACTIVE", "callergroup_iconactive", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_DEFAULTNAME, "PIT_CALLERGROUP_DEFAULTNAME", "callergroup_default_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_ICON, "PIT_CALLERGROUP_ICON", "callergroup_icon", VT_ARRAY | VT_UI1, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_VIBRAID, "PIT_CALLERGROUP_VIBRAID", "callergroup_vibraid", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CALLERGROUP_PHONETYPE, "PIT_CALLERGROUP_PHONETYPE", "callergroup_phonetype", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_CALLERGROUP_ID, "callergroup_id", VT_I4, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_NAME, "callergroup_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_RINGINGTONE, "callergroup_ringingtone", VT_I4, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_ICONACTIVE, "callergroup_iconactive", VT_BOOL, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_DEFAULTNAME, "callergroup_default_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_ICON, "callergroup_icon", VT_ARRAY | VT_UI1, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_VIBRAID, "callergroup_vibraid", VT_I4, 0, 1),
+    VALUE_ROW(PIT_CALLERGROUP_PHONETYPE, "callergroup_phonetype", VT_BSTR, 0, 1),
     kEndOfMap,
 };
 }  // namespace
@@ -31,8 +32,6 @@ namespace {
 
 using tsl::com::ComPtr;
 
-bool Chosen(CTaskContext& ctx, int pit) { return ctx.IsSupported(pit) && ctx.IsSelected(pit); }
-
 BSTR PhoneType(CTaskContext& ctx) {
   CString type;
   return BSTR(Utf8ToUtf16(ctx.GetPhoneType(type).GetString()));
@@ -40,52 +39,48 @@ BSTR PhoneType(CTaskContext& ctx) {
 
 }  // namespace
 
-CPropertyPhoneItem* CCallerGroup::AddValue(int pit) { return static_cast<CPropertyPhoneItem*>(AddChild(pit)); }
+CPropertyPhoneItem* CCallerGroup::AddValue(int pit) { return AddChildAs<CPropertyPhoneItem>(pit); }
 
 void CCallerGroup::ReadGroup(CTaskContext& ctx, IQclCallerGroup& group) {
   const bool legacy = ctx.IsLegacyModel();
   // Each value the group holds already (or cannot hold) is skipped.
-  const auto store = [&](int pit, const auto& set) {
+  const auto store = [&](int pit, const auto& read) {
     if (CPropertyPhoneItem* value = AddValue(pit)) {
-      set(*value);
+      SetRead(*value, read);
       ctx.MarkInMemory(pit);
     }
   };
   const auto failed = [&] { ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP); };
-  try {
-    const BSTR phoneType = PhoneType(ctx);
-    store(PIT_CALLERGROUP_PHONETYPE, [&](CPropertyPhoneItem& v) { v.SetString(phoneType, ITEM_READ, S_OK, -1); });
+  Guarded(ctx, PIT_CALLERGROUP, [&] {
+    store(PIT_CALLERGROUP_PHONETYPE, PhoneType(ctx));
     LONG id = 0;
     if (SUCCEEDED(group.GetId(&id))) {
       // Legacy phones count their groups from 0; the memory counts them from 1.
-      store(PIT_CALLERGROUP_ID, [&](CPropertyPhoneItem& v) { v.SetLong(legacy ? id + 1 : id, ITEM_READ, S_OK, -1); });
+      store(PIT_CALLERGROUP_ID, legacy ? id + 1 : id);
     } else {
       failed();
     }
     BSTR name;
     if (SUCCEEDED(group.GetName(&name)))
-      store(PIT_CALLERGROUP_NAME, [&](CPropertyPhoneItem& v) { v.SetString(name, ITEM_READ, S_OK, -1); });
+      store(PIT_CALLERGROUP_NAME, name);
     else
       failed();
     LONG tone = 0;
     if (SUCCEEDED(group.GetRingingTone(&tone)))
-      store(PIT_CALLERGROUP_RINGINGTONE, [&](CPropertyPhoneItem& v) { v.SetLong(tone, ITEM_READ, S_OK, -1); });
+      store(PIT_CALLERGROUP_RINGINGTONE, tone);
     else
       failed();
     VARIANT_BOOL active = VARIANT_FALSE;
     if (SUCCEEDED(group.GetIconActive(&active)))
-      store(PIT_CALLERGROUP_ICONACTIVE, [&](CPropertyPhoneItem& v) { v.SetShort(active, ITEM_READ, S_OK, -1); });
+      store(PIT_CALLERGROUP_ICONACTIVE, active);
     else
       failed();
-    if (Chosen(ctx, PIT_CALLERGROUP_ICON)) ReadIcon(ctx, group);
+    if (ctx.IsChosen(PIT_CALLERGROUP_ICON)) ReadIcon(ctx, group);
     LONG vibra = 0;
     // Only newer models vibrate per group; a refusal there means the group has no setting.
-    if (!legacy && SUCCEEDED(group.GetVibra(&vibra)))
-      store(PIT_CALLERGROUP_VIBRAID, [&](CPropertyPhoneItem& v) { v.SetLong(vibra, ITEM_READ, S_OK, -1); });
+    if (!legacy && SUCCEEDED(group.GetVibra(&vibra))) store(PIT_CALLERGROUP_VIBRAID, vibra);
     ctx.MarkInMemory(PIT_CALLERGROUP);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_CALLERGROUP);
-  }
+  });
   SetStatus(ITEM_READ);
 }
 
@@ -114,7 +109,7 @@ void CCallerGroup::ReadIcon(CTaskContext& ctx, IQclCallerGroup& group) {
   }
   SafeArrayUnaccessData(bytes.get());
   if (CPropertyPhoneItem* value = AddValue(PIT_CALLERGROUP_ICON)) {
-    value->SetArray(bytes.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
+    SetRead(*value, bytes.get(), VT_ARRAY | VT_UI1);
     ctx.MarkInMemory(PIT_CALLERGROUP_ICON);
   }
 }
@@ -130,7 +125,7 @@ void CCallerGroup::WriteGroup(CTaskContext& ctx, IQclCallerGroup& group) {
     const int pit = value.GetPit();
     if (!ctx.IsSelected(pit)) continue;
     // A value the phone refuses stays as the phone has it; the others still go.
-    try {
+    Guarded(ctx, PIT_CALLERGROUP, [&] {
       switch (pit) {
         case PIT_CALLERGROUP_ID: group.SetId(value.GetLong()); break;
         case PIT_CALLERGROUP_NAME: group.SetName(value.GetString()); break;
@@ -141,15 +136,13 @@ void CCallerGroup::WriteGroup(CTaskContext& ctx, IQclCallerGroup& group) {
         }
         case PIT_CALLERGROUP_ICONACTIVE: group.SetIconActive(value.GetShort()); break;
         case PIT_CALLERGROUP_ICON:
-          if (Chosen(ctx, PIT_CALLERGROUP_ICON)) WriteIcon(ctx, group, value);
+          if (ctx.IsChosen(PIT_CALLERGROUP_ICON)) WriteIcon(ctx, group, value);
           break;
         case PIT_CALLERGROUP_VIBRAID: group.SetVibra(value.GetLong()); break;
         case PIT_CALLERGROUP_PHONETYPE: samePhone = value.GetString() == PhoneType(ctx); break;
         default: break;
       }
-    } catch (const _com_error& e) {
-      ctx.ReportComError(e, PIT_CALLERGROUP);
-    }
+    });
     value.SetStatus(ITEM_WRITTEN);
   }
   SetStatus(ITEM_WRITTEN);
@@ -180,13 +173,9 @@ void CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CP
 
 LONG CCallerGroup::ValidateRingingTone(CTaskContext& ctx, LONG tone) {
   ComPtr<IQclToneList> list;
-  try {
-    if (!ctx.services) _com_issue_error(E_POINTER);
-    if (FAILED(ctx.services->Get<IQclToneService>()->GetToneList(&list)) || !list) return tone;
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_PROFILE);
-    return tone;
-  }
+  const bool listed =
+      Guarded(ctx, PIT_PROFILE, false, [&] { return SUCCEEDED(TaskService<IQclToneService>(ctx)->GetToneList(&list)); });
+  if (!listed || !list) return tone;
   LONG count = 0;
   if (const HRESULT hr = list->GetToneCount(&count); FAILED(hr)) {
     ctx.ReportFailure(hr, PIT_PROFILE);

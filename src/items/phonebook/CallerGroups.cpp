@@ -5,11 +5,12 @@
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/phonebook/CallerGroup.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
+#include "qcl/QclPhonebook.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CALLERGROUP, "PIT_CALLERGROUP", "callergroup", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CCallerGroup), 0},
+    OBJECT_ROW(PIT_CALLERGROUP, "callergroup", CCallerGroup, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -17,15 +18,14 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCallerGroups, CObjectPhoneItem, kRows)
 
 void CCallerGroups::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_CALLERGROUP}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 namespace {
 
 using tsl::com::ComPtr;
 
-bool Chosen(CTaskContext& ctx, int pit) { return ctx.IsSupported(pit) && ctx.IsSelected(pit); }
+ComPtr<IQclPhonebookService> PhonebookService(CTaskContext& ctx) { return TaskService<IQclPhonebookService>(ctx); }
 
 // Legacy models count five groups however many they have.
 constexpr int kLegacyGroupUnits = 5;
@@ -66,25 +66,20 @@ void ForEachPhoneGroup(CTaskContext& ctx, Work work) {
 
 bool CCallerGroups::GroupsAvailable(CTaskContext& ctx) {
   if (!ctx.IsLegacyModel()) return true;
-  try {
+  return Guarded(ctx, GetPit(), false, [&] {
     IQclLegacyPhonebook& legacy = Required(PhonebookService(ctx).As<IQclLegacyPhonebook>());
     LONG memories = 0, groups = 0;
     VARIANT_BOOL callerGroups = VARIANT_FALSE;
     legacy.GetCapabilities(&memories, &callerGroups, &groups);
     return callerGroups == VARIANT_TRUE;
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-    return false;
-  }
+  });
 }
 
 void CCallerGroups::CountGroups(CTaskContext& ctx) {
   LONG capacity = 0, used = 0, free = 0;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     PhonebookService(ctx)->GetMemoryStatus(QCL_PB_PHONE_MEMORY, QCL_PB_GROUP_STORAGE, &capacity, &used, &free);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
   ctx.AddToProgressTotal(used);
 }
 
@@ -100,7 +95,7 @@ void CCallerGroups::CountEraseWork(CTaskContext& ctx) {
   if (!IsChosen(ctx) || !GroupsAvailable(ctx)) return;
   if (ctx.IsLegacyModel())
     ctx.AddToProgressTotal(kLegacyGroupUnits);
-  else if (Chosen(ctx, PIT_CONTACT) && Chosen(ctx, PIT_CALLERGROUP))
+  else if (ctx.IsChosen(PIT_CONTACT) && ctx.IsChosen(PIT_CALLERGROUP))
     ctx.AddToProgressTotal(1);  // the contacts' phonebook clear resets the groups
   else
     CountGroups(ctx);
@@ -112,20 +107,18 @@ void CCallerGroups::CountWriteWork(CTaskContext& ctx) {
 
 void CCallerGroups::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx) || !GroupsAvailable(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     ForEachPhoneGroup(ctx, [&](IQclCallerGroup& group, auto&) {
-      if (CPhoneItem* record = AddChild(PIT_CALLERGROUP)) static_cast<CCallerGroup*>(record)->ReadGroup(ctx, group);
+      if (CCallerGroup* record = AddChildAs<CCallerGroup>(PIT_CALLERGROUP)) record->ReadGroup(ctx, group);
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
   SetStatus(ITEM_READ);
 }
 
 void CCallerGroups::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
   // Groups cannot be created on the phone: the records overwrite the slots in order.
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
     CChildIterator records(*this, RUNTIME_CLASS(CCallerGroup));
     LONG slot = 1;
@@ -140,27 +133,23 @@ void CCallerGroups::WriteToPhone(CTaskContext& ctx) {
       if (FAILED(phonebook->WriteCallerGroup(group.Get()))) ReportAdapterErrorOf(ctx, *phonebook, GetPit());
       ctx.ReportProgress(PIT_CALLERGROUP, 1);
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
   SetStatus(ITEM_WRITTEN);
 }
 
 void CCallerGroups::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  if (Chosen(ctx, PIT_CONTACT) && Chosen(ctx, PIT_CALLERGROUP)) {
+  if (ctx.IsChosen(PIT_CONTACT) && ctx.IsChosen(PIT_CALLERGROUP)) {
     ctx.ReportProgress(GetPit(), 1);  // the contacts' phonebook clear has reset the groups
     return;
   }
   if (!GroupsAvailable(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     ForEachPhoneGroup(ctx, [&](IQclCallerGroup& group, auto& source) {
       ResetGroup(ctx, group);
       if (FAILED(source.WriteCallerGroup(&group))) ReportAdapterErrorOf(ctx, source, GetPit());
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CCallerGroups::ResetGroup(CTaskContext& ctx, IQclCallerGroup& group) {
@@ -172,7 +161,7 @@ void CCallerGroups::ResetGroup(CTaskContext& ctx, IQclCallerGroup& group) {
   check(group, group.SetName(BSTR(u"")));
   check(group, group.SetRingingTone(0));
   check(group, group.SetIconActive(VARIANT_FALSE));
-  if (Chosen(ctx, PIT_CALLERGROUP_ICON)) {
+  if (ctx.IsChosen(PIT_CALLERGROUP_ICON)) {
     ComPtr<IQclIcon> fetched;
     check(group, group.GetIcon(&fetched));
     if (IQclIcon* icon = fetched.Get()) {

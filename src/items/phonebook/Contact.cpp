@@ -4,37 +4,38 @@
 #include <string>
 #include <vector>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
+#include "qcl/QclPhonebook.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CONTACT_NAME, "PIT_CONTACT_NAME", "contact_name", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_ADDITIONAL_NAME, "PIT_CONTACT_ADDITIONAL_NAME", "contact_additional_name", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_NOTE, "PIT_CONTACT_NOTE", "contact_note", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_EMAIL_ADDRESS, "PIT_CONTACT_EMAIL_ADDRESS", "contact_address", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_POST_ADDRESS, "PIT_CONTACT_POST_ADDRESS", "contact_postal_address", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_VM_PASSWORD, "PIT_CONTACT_VM_PASSWORD", "contact_vm_password", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_STANDARD_NUMBER, "PIT_CONTACT_STANDARD_NUMBER", "contact_standard_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_HOME_NUMBER, "PIT_CONTACT_HOME_NUMBER", "contact_home_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_MOBILE_NUMBER, "PIT_CONTACT_MOBILE_NUMBER", "contact_mobile_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_FAX_NUMBER, "PIT_CONTACT_FAX_NUMBER", "contact_fax_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_CAR_NUMBER, "PIT_CONTACT_CAR_NUMBER", "contact_car_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_WORK_NUMBER, "PIT_CONTACT_WORK_NUMBER", "contact_work_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_OFFICE_NUMBER, "PIT_CONTACT_OFFICE_NUMBER", "contact_office_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_PAGER_NUMBER, "PIT_CONTACT_PAGER_NUMBER", "contact_pager_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_VOICETAG_ID, "PIT_CONTACT_VOICETAG_ID", "contact_voicetag_id", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_GROUP_ID, "PIT_CONTACT_GROUP_ID", "contact_group_id", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_MODEM_NUMBER, "PIT_CONTACT_MODEM_NUMBER", "contact_modem_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_PHONE_NUMBER, "PIT_CONTACT_PHONE_NUMBER", "contact_phone_number", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_RING_TONE_ID, "PIT_CONTACT_RING_TONE_ID", "contact_ringtone_id", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_CALL_COUNT, "PIT_CONTACT_CALL_COUNT", "contact_call_count", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_CALL_COST, "PIT_CONTACT_CALL_COST", "contact_call_cost", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_FORWARDING_INFO, "PIT_CONTACT_FORWARDING_INFO", "contact_forwarding_info", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_VIBRA_ID, "PIT_CONTACT_VIBRA_ID", "contact_vibra_id", VT_I4, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_CONTACT_WEB_ADDRESS, "PIT_CONTACT_WEB_ADDRESS", "contact_web_address", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_CONTACT_NAME, "contact_name", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_ADDITIONAL_NAME, "contact_additional_name", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_NOTE, "contact_note", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_EMAIL_ADDRESS, "contact_address", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_POST_ADDRESS, "contact_postal_address", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_VM_PASSWORD, "contact_vm_password", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_STANDARD_NUMBER, "contact_standard_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_HOME_NUMBER, "contact_home_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_MOBILE_NUMBER, "contact_mobile_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_FAX_NUMBER, "contact_fax_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_CAR_NUMBER, "contact_car_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_WORK_NUMBER, "contact_work_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_OFFICE_NUMBER, "contact_office_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_PAGER_NUMBER, "contact_pager_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_VOICETAG_ID, "contact_voicetag_id", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_GROUP_ID, "contact_group_id", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_MODEM_NUMBER, "contact_modem_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_PHONE_NUMBER, "contact_phone_number", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_RING_TONE_ID, "contact_ringtone_id", VT_BSTR, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_CALL_COUNT, "contact_call_count", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_CALL_COST, "contact_call_cost", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_FORWARDING_INFO, "contact_forwarding_info", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_VIBRA_ID, "contact_vibra_id", VT_I4, 0, kUnlimited),
+    VALUE_ROW(PIT_CONTACT_WEB_ADDRESS, "contact_web_address", VT_BSTR, 0, kUnlimited),
     kEndOfMap,
 };
 
@@ -93,9 +94,9 @@ IMPLEMENT_PHONE_ITEM(CContact, CObjectPhoneItem, kRows)
 void CContact::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
 
 CPropertyPhoneItem& CContact::AddValue(int pit) {
-  CPhoneItem* child = AddChild(pit);
+  CPropertyPhoneItem* child = AddChildAs<CPropertyPhoneItem>(pit);
   if (!child) throw CHRException(E_POINTER);
-  return static_cast<CPropertyPhoneItem&>(*child);
+  return *child;
 }
 
 void CContact::NormalizeName(BSTR& name) {
@@ -123,7 +124,7 @@ bool CContact::ChoosePit(CTaskContext& ctx, int pit, bool& firstNumber, int& rep
 void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, bool filtered) {
   const int own = GetPit();
   const bool phoneContact = own == PIT_CONTACT;
-  try {
+  Guarded(ctx, own, [&] {
     LONG count = 0;
     if (FAILED(entry.GetFieldCount(&count))) {
       ReportAdapterErrorOf(ctx, entry, own);
@@ -147,7 +148,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
           ReportAdapterErrorOf(ctx, entry, own);
           continue;
         }
-        AddValue(pit).SetLong(number, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(pit), number);
         if (phoneContact) {
           ctx.ReportProgress(pit, 0);
           ctx.MarkInMemory(pit);
@@ -156,7 +157,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
       }
       int reportedPit = pit;
       if (filtered && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
-      AddValue(pit).SetString(text, ITEM_READ, S_OK, -1);
+      SetRead(AddValue(pit), text);
       if (phoneContact) {
         ctx.ReportProgress(reportedPit, 0);
         ctx.MarkInMemory(pit);
@@ -164,22 +165,20 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
     }
     ctx.MarkInMemory(own);
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }
 
 void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entry, bool filtered) {
   const int own = GetPit();
   const bool phoneContact = own == PIT_CONTACT;
-  try {
+  Guarded(ctx, own, [&] {
     bool firstNumber = true;
     int reportedPit = PIT_CONTACT_NAME;
     if (!filtered || ChoosePit(ctx, PIT_CONTACT_NAME, firstNumber, reportedPit)) {
       BSTR name;
       if (SUCCEEDED(entry.GetName(&name))) {
         NormalizeName(name);
-        AddValue(PIT_CONTACT_NAME).SetString(name, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_NAME), name);
         if (phoneContact) {
           ctx.ReportProgress(PIT_CONTACT_NAME, 0);
           ctx.MarkInMemory(PIT_CONTACT_NAME);
@@ -192,7 +191,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
     if (!filtered || ChoosePit(ctx, PIT_CONTACT_PHONE_NUMBER, firstNumber, reportedPit)) {
       BSTR number;
       if (SUCCEEDED(entry.GetNumber(&number))) {
-        AddValue(PIT_CONTACT_PHONE_NUMBER).SetString(number, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_PHONE_NUMBER), number);
         if (phoneContact) {
           ctx.ReportProgress(reportedPit, 0);
           ctx.MarkInMemory(PIT_CONTACT_PHONE_NUMBER);
@@ -205,7 +204,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
       LONG group = 0;
       if (SUCCEEDED(entry.GetGroup(&group))) {
         // Legacy phones count groups from 0; the memory counts them from 1.
-        AddValue(PIT_CONTACT_GROUP_ID).SetLong(ctx.IsLegacyModel() ? group + 1 : group, ITEM_READ, S_OK, -1);
+        SetRead(AddValue(PIT_CONTACT_GROUP_ID), ctx.IsLegacyModel() ? group + 1 : group);
         if (phoneContact) ctx.ReportProgress(PIT_CONTACT_GROUP_ID, 0);
       } else {
         ReportAdapterErrorOf(ctx, entry, own);
@@ -213,9 +212,7 @@ void CContact::ReadLegacyEntry(CTaskContext& ctx, IQclLegacyPhonebookEntry& entr
     }
     ctx.MarkInMemory(own);
     SetStatus(ITEM_READ);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }
 
 void CContact::WriteTo(CTaskContext& ctx, bool toSim) {
@@ -292,8 +289,8 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
 
 void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool choose) {
   const int own = GetPit();
-  try {
-    const tsl::com::ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+  Guarded(ctx, own, [&] {
+    const tsl::com::ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
     tsl::com::ComPtr<IQclPhonebookEntry> created;
     if (FAILED(phonebook->CreateEntry(&created))) {
       ReportAdapterErrorOf(ctx, *phonebook, own);
@@ -323,7 +320,5 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
       ctx.ReportAdapterError(error, own);
       if (error != QCL_ERROR_NAME_TOO_LONG || cut + 1 >= longestName) return;
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, own);
-  }
+  });
 }

@@ -1,19 +1,20 @@
 #include "items/phonebook/Contacts.h"
 
+#include <optional>
 #include <utility>
 
-#include "engine/HRException.h"
+#include "taskapi/HRException.h"
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/phonebook/Contact.h"
-#include "items/phonebook/QclCalls.h"
+#include "items/QclCalls.h"
+#include "qcl/QclPhonebook.h"
 #include "platform/com.h"
-#include "tsleng/TSLEngineIds.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_CONTACT, "PIT_CONTACT", "contact", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
-    {PIT_CONTACT_SIM, "PIT_CONTACT_SIM", "PIT_CONTACT_SIM", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
+    OBJECT_ROW(PIT_CONTACT, "contact", CContact, 0, kUnlimited),
+    OBJECT_ROW(PIT_CONTACT_SIM, "PIT_CONTACT_SIM", CContact, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -21,23 +22,30 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CContacts, CObjectPhoneItem, kRows)
 
 void CContacts::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_CONTACT}, {PIT_CONTACT_SIM}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file);
 }
 
 namespace {
 
 using tsl::com::ComPtr;
 
-bool Chosen(CTaskContext& ctx, int pit) { return ctx.IsSupported(pit) && ctx.IsSelected(pit); }
-
 // Both contacts and caller groups chosen: one request clears the whole phone memory.
-bool ClearsWholePhonebook(CTaskContext& ctx) { return Chosen(ctx, PIT_CONTACT) && Chosen(ctx, PIT_CALLERGROUP); }
+bool ClearsWholePhonebook(CTaskContext& ctx) { return ctx.IsChosen(PIT_CONTACT) && ctx.IsChosen(PIT_CALLERGROUP); }
+
+ComPtr<IQclPhonebookService> PhonebookService(CTaskContext& ctx) { return TaskService<IQclPhonebookService>(ctx); }
 
 ComPtr<IQclLegacyPhonebook> LegacyPhonebook(CTaskContext& ctx) {
   ComPtr<IQclLegacyPhonebook> legacy = PhonebookService(ctx).As<IQclLegacyPhonebook>();
   if (!legacy) _com_issue_error(E_POINTER);
   return legacy;
+}
+
+// The SIM takes the SIM contacts of the memory when it has room for every one of them; with
+// none in memory nothing goes there, and the phone is not asked.
+bool FitOnSim(CTaskContext& ctx, int simContacts) {
+  if (simContacts <= 0) return false;
+  const std::optional<LONG> capacity = ctx.GetSimCapacity();
+  return capacity && simContacts <= *capacity;
 }
 
 }  // namespace
@@ -68,46 +76,36 @@ void CContacts::CountLegacyMemory(CTaskContext& ctx, LONG memory) {
 
 void CContacts::CountEraseWork(CTaskContext& ctx) {
   if (ctx.IsLegacyModel()) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     PhonebookService(ctx);
     if (ClearsWholePhonebook(ctx))
       ctx.AddToProgressTotal(1);
-    else if (Chosen(ctx, PIT_CONTACT))
+    else if (ctx.IsChosen(PIT_CONTACT))
       CountMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE);
-    if (Chosen(ctx, PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+    if (ctx.IsChosen(PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
+  });
 }
 
 void CContacts::CountReadWork(CTaskContext& ctx) {
-  try {
+  Guarded(ctx, GetPit(), [&] {
     if (ctx.IsLegacyModel()) {
-      if (Chosen(ctx, PIT_CONTACT)) CountLegacyMemory(ctx, QCL_PB_LEGACY_PHONE);
-      if (Chosen(ctx, PIT_CONTACT_SIM)) CountLegacyMemory(ctx, QCL_PB_LEGACY_SIM);
+      if (ctx.IsChosen(PIT_CONTACT)) CountLegacyMemory(ctx, QCL_PB_LEGACY_PHONE);
+      if (ctx.IsChosen(PIT_CONTACT_SIM)) CountLegacyMemory(ctx, QCL_PB_LEGACY_SIM);
     } else {
-      if (Chosen(ctx, PIT_CONTACT)) CountMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE);
-      if (Chosen(ctx, PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
+      if (ctx.IsChosen(PIT_CONTACT)) CountMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE);
+      if (ctx.IsChosen(PIT_CONTACT_SIM)) CountMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE);
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CContacts::CountWriteWork(CTaskContext& ctx) {
   if (ctx.IsLegacyModel()) return;
   CountEraseWork(ctx);
-  if (Chosen(ctx, PIT_CONTACT)) ctx.AddToProgressTotal(CountChildren(PIT_CONTACT));
+  if (ctx.IsChosen(PIT_CONTACT)) ctx.AddToProgressTotal(CountChildren(PIT_CONTACT));
   if (!ctx.IsSelected(PIT_CONTACT_SIM)) return;
-  if (ctx.IsSupported(PIT_CONTACT_SIM)) {
-    try {
-      if (!ctx.IsWrittenToSim(PIT_CONTACT_SIM)) return;
-    } catch (const CHRException& e) {
-      if (e.Error() == TSL_E_NO_DATA) return;
-      throw;
-    }
-  }
-  ctx.AddToProgressTotal(CountChildren(PIT_CONTACT_SIM));
+  const int simContacts = CountChildren(PIT_CONTACT_SIM);
+  if (ctx.IsSupported(PIT_CONTACT_SIM) && !FitOnSim(ctx, simContacts)) return;
+  ctx.AddToProgressTotal(simContacts);
 }
 
 void CContacts::ReadFromPhone(CTaskContext& ctx) {
@@ -122,18 +120,18 @@ void CContacts::ReadFromPhone(CTaskContext& ctx) {
     }
     return;
   }
-  if (Chosen(ctx, PIT_CONTACT)) {
+  if (ctx.IsChosen(PIT_CONTACT)) {
     ReadMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
     SetStatus(ITEM_READ);
   }
-  if (Chosen(ctx, PIT_CONTACT_SIM)) {
+  if (ctx.IsChosen(PIT_CONTACT_SIM)) {
     ReadMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, PIT_CONTACT_SIM);
     SetStatus(ITEM_READ);
   }
 }
 
 void CContacts::ReadMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit) {
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
     const BSTR pattern(u"");
     LONG location = 1;
@@ -142,9 +140,9 @@ void CContacts::ReadMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit
     if (SUCCEEDED(hr)) ctx.ReportProgress(pit, 0);
     const LONG first = location;
     while (SUCCEEDED(hr)) {
-      CPhoneItem* contact = AddChild(pit);
+      CContact* contact = AddChildAs<CContact>(pit);
       if (!contact) throw CHRException(E_POINTER);
-      static_cast<CContact*>(contact)->ReadEntryFields(ctx, Required(entry), true);
+      contact->ReadEntryFields(ctx, Required(entry), true);
       ctx.ReportProgress(pit, 1);
       entry.Reset();
       const LONG previous = location;
@@ -154,13 +152,11 @@ void CContacts::ReadMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit
     }
     if (const LONG error = AdapterErrorOf(*phonebook); error != QCL_ERROR_END_OF_ENTRIES)
       ctx.ReportAdapterError(error, pit);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CContacts::ReadLegacyMemory(CTaskContext& ctx, LONG memory, int pit) {
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclLegacyPhonebook> legacy = LegacyPhonebook(ctx);
     LONG capacity = 0, used = 0, free = 0;
     if (FAILED(legacy->GetMemoryStatus(memory, &capacity, &used, &free))) {
@@ -178,37 +174,33 @@ void CContacts::ReadLegacyMemory(CTaskContext& ctx, LONG memory, int pit) {
         continue;
       }
       if (std::exchange(first, false)) ctx.ReportProgress(pit, 0);
-      CPhoneItem* contact = AddChild(pit);
+      CContact* contact = AddChildAs<CContact>(pit);
       if (!contact) throw CHRException(E_POINTER);
-      static_cast<CContact*>(contact)->ReadLegacyEntry(ctx, Required(entry), true);
+      contact->ReadLegacyEntry(ctx, Required(entry), true);
       ctx.ReportProgress(pit, 1);
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CContacts::EraseFromPhone(CTaskContext& ctx) {
   if (ctx.IsLegacyModel()) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
     LONG handle = 0;
     if (FAILED(phonebook->BeginUpdate(&handle))) ReportAdapterErrorOf(ctx, *phonebook, GetPit());
     if (ClearsWholePhonebook(ctx)) {
       ClearPhonebook(ctx);
       ctx.ReportProgress(GetPit(), 1);
-    } else if (Chosen(ctx, PIT_CONTACT)) {
+    } else if (ctx.IsChosen(PIT_CONTACT)) {
       EraseMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
     }
-    if (Chosen(ctx, PIT_CONTACT_SIM)) EraseMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, PIT_CONTACT_SIM);
+    if (ctx.IsChosen(PIT_CONTACT_SIM)) EraseMemory(ctx, QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, PIT_CONTACT_SIM);
     if (handle != 0 && FAILED(phonebook->EndUpdate(handle))) ReportAdapterErrorOf(ctx, *phonebook, GetPit());
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CContacts::EraseMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit) {
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
     const BSTR pattern(u"");
     LONG location = 1;
@@ -231,9 +223,7 @@ void CContacts::EraseMemory(CTaskContext& ctx, LONG memory, LONG storage, int pi
       ctx.ReportProgress(pit, 1);
       if (!deleted) return;
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CContacts::ClearPhonebook(CTaskContext& ctx) {
@@ -262,18 +252,16 @@ void CContacts::WriteToPhone(CTaskContext& ctx) {
     SetStatus(ITEM_WRITTEN);
   }
   if (!ctx.IsSelected(PIT_CONTACT_SIM)) return;
-  try {
-    if (ctx.IsSupported(PIT_CONTACT_SIM)) {
-      WriteContacts(ctx, PIT_CONTACT_SIM, ctx.IsWrittenToSim(PIT_CONTACT_SIM));
-    } else {
-      // A phone without SIM access keeps the SIM contacts in its own memory.
-      if (!ctx.IsSelected(PIT_CONTACT)) EraseMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
-      WriteContacts(ctx, PIT_CONTACT_SIM, false);
-    }
-    SetStatus(ITEM_WRITTEN);
-  } catch (const CHRException& e) {
-    if (e.Error() != TSL_E_NO_DATA) throw;
+  if (ctx.IsSupported(PIT_CONTACT_SIM)) {
+    const int simContacts = CountChildren(PIT_CONTACT_SIM);
+    if (simContacts == 0) return;
+    WriteContacts(ctx, PIT_CONTACT_SIM, FitOnSim(ctx, simContacts));
+  } else {
+    // A phone without SIM access keeps the SIM contacts in its own memory.
+    if (!ctx.IsSelected(PIT_CONTACT)) EraseMemory(ctx, QCL_PB_PHONE_MEMORY, QCL_PB_PHONE_STORAGE, PIT_CONTACT);
+    WriteContacts(ctx, PIT_CONTACT_SIM, false);
   }
+  SetStatus(ITEM_WRITTEN);
 }
 
 void CContacts::WriteContacts(CTaskContext& ctx, int pit, bool toSim) {

@@ -5,16 +5,10 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PHONEBOOK_CONTACTS, "PIT_PHONEBOOK_CONTACTS", "contacts", VT_ITEM, 1, 1, RUNTIME_CLASS(CContacts), 0},
-    {PIT_PHONEBOOK_CALLERGROUPS, "PIT_PHONEBOOK_CALLERGROUPS", "callergroups", VT_ITEM, 1, 1, RUNTIME_CLASS(CCallerGroups), 0},
+    OBJECT_ROW(PIT_PHONEBOOK_CONTACTS, "contacts", CContacts, 1, 1),
+    OBJECT_ROW(PIT_PHONEBOOK_CALLERGROUPS, "callergroups", CCallerGroups, 1, 1),
     kEndOfMap,
 };
 }  // namespace
 
-IMPLEMENT_PHONE_ITEM(CPhonebook, CObjectPhoneItem, kRows)
-
-void CPhonebook::ReadFromPhone(CTaskContext& ctx) { ReadGroupFromPhone(ctx); }
-
-void CPhonebook::WriteToPhone(CTaskContext& ctx) { WriteGroupToPhone(ctx); }
-
-void CPhonebook::EraseFromPhone(CTaskContext& ctx) { EraseGroupFromPhone(ctx); }
+IMPLEMENT_PHONE_ITEM(CPhonebook, CGroupPhoneItem, kRows)

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PB_VIEW_STATE, "PIT_PB_VIEW_STATE", "phonebook_view_State", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_PB_VIEW_STATE, "phonebook_view_State", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

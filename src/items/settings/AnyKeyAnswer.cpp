@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_ANY_KEY_ANSWER_CHOICE, "PIT_ANY_KEY_ANSWER_CHOICE", "anykeyanswerchoise", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_ANY_KEY_ANSWER_CHOICE, "anykeyanswerchoise", VT_BOOL, 0, 1),
     kEndOfMap,
 };
 }  // namespace

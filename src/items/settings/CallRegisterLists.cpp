@@ -4,9 +4,9 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_LCS_ENTRY, "PIT_LCS_ENTRY", "PIT_LCS_ENTRY", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
-    {PIT_MCS_ENTRY, "PIT_MCS_ENTRY", "PIT_MCS_ENTRY", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
-    {PIT_RCS_ENTRY, "PIT_RCS_ENTRY", "PIT_RCS_ENTRY", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CContact), 0},
+    OBJECT_ROW(PIT_LCS_ENTRY, "PIT_LCS_ENTRY", CContact, 0, kUnlimited),
+    OBJECT_ROW(PIT_MCS_ENTRY, "PIT_MCS_ENTRY", CContact, 0, kUnlimited),
+    OBJECT_ROW(PIT_RCS_ENTRY, "PIT_RCS_ENTRY", CContact, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -14,6 +14,5 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CCallRegisterLists, CObjectPhoneItem, kRows)
 
 void CCallRegisterLists::LoadFromCsv(CCsvFile& file) {
-  static constexpr CsvRecordKind kKinds[] = {{PIT_LCS_ENTRY}, {PIT_MCS_ENTRY}, {PIT_RCS_ENTRY}};
-  LoadCollection(file, kKinds, true);
+  LoadCollection(file, true);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_FLASHLIGHT_SETTING, "PIT_FLASHLIGHT_SETTING", "FlashlightSetting", VT_BOOL, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_FLASHLIGHT_SETTING, "FlashlightSetting", VT_BOOL, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace

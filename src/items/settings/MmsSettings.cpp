@@ -4,10 +4,10 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_MMS_ALLOW_MMS, "PIT_MMS_ALLOW_MMS", "mms_allow_mms", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_MMS_INCOMING_MMS, "PIT_MMS_INCOMING_MMS", "mms_incoming_mms", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_MMS_ALLOW_ADVERTS, "PIT_MMS_ALLOW_ADVERTS", "mms_allow_adverts", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_MMS_SAVE_SENT_MESSAGES, "PIT_MMS_SAVE_SENT_MESSAGES", "mms_save_sent_messages", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_MMS_ALLOW_MMS, "mms_allow_mms", VT_I4, 0, 1),
+    VALUE_ROW(PIT_MMS_INCOMING_MMS, "mms_incoming_mms", VT_I4, 0, 1),
+    VALUE_ROW(PIT_MMS_ALLOW_ADVERTS, "mms_allow_adverts", VT_BOOL, 0, 1),
+    VALUE_ROW(PIT_MMS_SAVE_SENT_MESSAGES, "mms_save_sent_messages", VT_BOOL, 0, 1),
     kEndOfMap,
 };
 }  // namespace

@@ -4,17 +4,17 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PROFILE_ID, "PIT_PROFILE_ID", "profile_id", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_NAME, "PIT_PROFILE_NAME", "profile_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_RINGING_TONE, "PIT_PROFILE_RINGING_TONE", "profile_ringing_tone", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_RINGING_VOLUME, "PIT_PROFILE_RINGING_VOLUME", "profile_ringing_volume", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_MESSAGE_ALERT_TONE, "PIT_PROFILE_MESSAGE_ALERT_TONE", "profile_ringing_tone", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_CALLERGROUP_MASK, "PIT_PROFILE_CALLERGROUP_MASK", "profile_callergroup_mask", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_RINGING_OPTION, "PIT_PROFILE_RINGING_OPTION", "profile_ringing_option", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_VIBRA, "PIT_PROFILE_VIBRA", "profile_vibra", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_KEYTONE_VOLUME, "PIT_PROFILE_KEYTONE_VOLUME", "profile_keytone_volume", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_WARNING_TONES, "PIT_PROFILE_WARNING_TONES", "profile_warning_tones", VT_BOOL, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_PROFILE_PHONETYPE, "PIT_PROFILE_PHONETYPE", "profile_phonetype", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_PROFILE_ID, "profile_id", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_NAME, "profile_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_PROFILE_RINGING_TONE, "profile_ringing_tone", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_RINGING_VOLUME, "profile_ringing_volume", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_MESSAGE_ALERT_TONE, "profile_ringing_tone", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_CALLERGROUP_MASK, "profile_callergroup_mask", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_RINGING_OPTION, "profile_ringing_option", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_VIBRA, "profile_vibra", VT_BOOL, 0, 1),
+    VALUE_ROW(PIT_PROFILE_KEYTONE_VOLUME, "profile_keytone_volume", VT_I4, 0, 1),
+    VALUE_ROW(PIT_PROFILE_WARNING_TONES, "profile_warning_tones", VT_BOOL, 0, 1),
+    VALUE_ROW(PIT_PROFILE_PHONETYPE, "profile_phonetype", VT_BSTR, 0, 1),
     kEndOfMap,
 };
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_PROFILE, "PIT_PROFILE", "PIT_PROFILE", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CProfile), 0},
-    {PIT_FLASHLIGHT, "PIT_FLASHLIGHT", "PIT_FLASHLIGHT", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CFlashlightSettings), 0},
+    OBJECT_ROW(PIT_PROFILE, "PIT_PROFILE", CProfile, 0, kUnlimited),
+    OBJECT_ROW(PIT_FLASHLIGHT, "PIT_FLASHLIGHT", CFlashlightSettings, 0, kUnlimited),
     kEndOfMap,
 };
 }  // namespace
@@ -15,5 +15,5 @@ IMPLEMENT_PHONE_ITEM(CProfiles, CObjectPhoneItem, kRows)
 
 void CProfiles::LoadFromCsv(CCsvFile& file) {
   static constexpr CsvRecordKind kKinds[] = {{PIT_PROFILE}, {PIT_FLASHLIGHT, true}};
-  LoadCollection(file, kKinds);
+  LoadCollection(file, false, kKinds);
 }

@@ -4,11 +4,11 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_SMSTDMA_NAME, "PIT_SMSTDMA_NAME", "smstdmasettings_name", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_SMSTDMA_PRIVACY, "PIT_SMSTDMA_PRIVACY", "smstdma_privacy", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_SMSTDMA_URGENCY, "PIT_SMSTDMA_URGENCY", "smstdma_urgency", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_SMSTDMA_UPDATESTATUS, "PIT_SMSTDMA_UPDATESTATUS", "smstdma_updatestatus", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {PIT_SMSTDMA_AKCREQ, "PIT_SMSTDMA_AKCREQ", "smstdma_akcreq", VT_I4, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_SMSTDMA_NAME, "smstdmasettings_name", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_SMSTDMA_PRIVACY, "smstdma_privacy", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_SMSTDMA_URGENCY, "smstdma_urgency", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_SMSTDMA_UPDATESTATUS, "smstdma_updatestatus", VT_BSTR, 0, 1),
+    VALUE_ROW(PIT_SMSTDMA_AKCREQ, "smstdma_akcreq", VT_I4, 0, 1),
     kEndOfMap,
 };
 }  // namespace

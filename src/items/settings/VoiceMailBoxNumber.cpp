@@ -4,7 +4,7 @@
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
-    {PIT_VOICE_MAIL_BOX_NUMBER, "PIT_VOICE_MAIL_BOX_NUMBER", "voicemailboxnumber", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
+    VALUE_ROW(PIT_VOICE_MAIL_BOX_NUMBER, "voicemailboxnumber", VT_BSTR, 0, 1),
     kEndOfMap,
 };
 }  // namespace

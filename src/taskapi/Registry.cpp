@@ -1,6 +1,6 @@
-#include "engine/Registry.h"
+#include "taskapi/Registry.h"
 
-#include "engine/RegistryException.h"
+#include "taskapi/RegistryException.h"
 
 CRegistry::~CRegistry() {
   if (!isOpen) return;

@@ -1,12 +1,12 @@
-#include "engine/TaskContext.h"
+#include "taskapi/TaskContext.h"
 
 #include <algorithm>
 
-#include "engine/CancelException.h"
-#include "engine/ModelConfig.h"
-#include "engine/ProductCodes.h"
-#include "engine/Resources.h"
-#include "engine/TaskHost.h"
+#include "taskapi/CancelException.h"
+#include "taskapi/ModelConfig.h"
+#include "taskapi/ProductCodes.h"
+#include "taskapi/Resources.h"
+#include "taskapi/TaskHost.h"
 #include "platform/errorinfo.h"
 
 CTaskContext::CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* services)
@@ -64,17 +64,20 @@ void CTaskContext::ReportFailure(HRESULT hr, int pit) {
 
 CString& CTaskContext::GetPhoneType(CString& str) {
   CheckCancel();
-  if (engine) return engine->GetPhoneType(str);
-  str.Empty();
+  str = phoneType;
   return str;
 }
 
-bool CTaskContext::IsWrittenToSim(int pit) {
+std::optional<LONG> CTaskContext::GetSimCapacity() {
   CheckCancel();
-  return engine && engine->IsWrittenToSimPit(pit);
+  if (!engine) return std::nullopt;
+  return engine->GetSimCapacity(*this);
 }
 
-void CTaskContext::SetPhoneModel(const CString& productCode) { phoneModel = ModelNumberOf(productCode.str()); }
+void CTaskContext::SetPhoneModel(const CString& productCode) {
+  phoneType = productCode;
+  phoneModel = ModelNumberOf(productCode.str());
+}
 
 bool CTaskContext::IsLegacyModel() const { return HasModelTrait(phoneModel, kModelLegacy); }
 

@@ -1,4 +1,4 @@
-#include "engine/RegistryException.h"
+#include "taskapi/RegistryException.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/QclServiceCache.h"
+#include "taskapi/QclServiceCache.h"
 
 #include "platform/com.h"
 

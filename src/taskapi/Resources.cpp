@@ -1,4 +1,4 @@
-#include "engine/Resources.h"
+#include "taskapi/Resources.h"
 
 bool LoadResourceString(UINT id, CString& out) {
   switch (id) {

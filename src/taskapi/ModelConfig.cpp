@@ -1,8 +1,8 @@
-#include "engine/ModelConfig.h"
+#include "taskapi/ModelConfig.h"
 
-#include "engine/Registry.h"
-#include "engine/RegistryException.h"
-#include "engine/Resources.h"
+#include "taskapi/Registry.h"
+#include "taskapi/RegistryException.h"
+#include "taskapi/Resources.h"
 
 std::optional<CString> ModelKeyPath(const CString& productCode) {
   CString supportKey;

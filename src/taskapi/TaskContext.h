@@ -4,9 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
-#include "engine/QclServiceCache.h"
 #include "qcl/ModelTraits.h"
+#include "taskapi/QclServiceCache.h"
 #include "platform/comerror.h"
 #include "platform/cstring.h"
 #include "platform/hresult.h"
@@ -36,6 +37,8 @@ class CTaskContext {
 
   bool IsSelected(int pit);   // true without an engine
   bool IsSupported(int pit);  // true without an engine
+  // Chosen for the task: supported and then (only if supported) selected.
+  bool IsChosen(int pit) { return IsSupported(pit) && IsSelected(pit); }
   int AddToProgressTotal(int n);             // cancellation point; returns n
   int ReportProgress(int pit, int increment);  // cancellation point; current never passes total
   void MarkInMemory(int pit);
@@ -43,10 +46,13 @@ class CTaskContext {
   void ReportComError(const _com_error& e, int pit);  // cancellation point
   // Reports hr with the calling thread's current error object (may be none); cancellation point.
   void ReportFailure(HRESULT hr, int pit);
-  CString& GetPhoneType(CString& str);  // cancellation point; "" without an engine
-  bool IsWrittenToSim(int pit);         // cancellation point; false without an engine
+  // The product code of the phone the task works on; cancellation point; "" until SetPhoneModel.
+  CString& GetPhoneType(CString& str);
+  // The SIM phonebook's capacity; cancellation point; nothing without an engine.
+  std::optional<LONG> GetSimCapacity();
 
-  // phoneModel = the model number of the product code, -1 when the table has no such code.
+  // The task's phone: its product code, and phoneModel = the model number of that code, -1
+  // when the table has no such code.
   void SetPhoneModel(const CString& productCode);
   bool IsLegacyModel() const;
   bool IsFeatureAvailable(int feature) const;
@@ -66,6 +72,7 @@ class CTaskContext {
   int kind;
   int progressCurrent = 0;
   int progressTotal = 0;
+  CString phoneType;
   ITaskHost* engine;
   CQclServiceCache* services;  // the QCL services phone items must use for this task
   std::atomic<bool> cancelRequested{false};

@@ -1,4 +1,4 @@
-#include "engine/ProductCodes.h"
+#include "taskapi/ProductCodes.h"
 
 int ModelNumberOf(std::string_view productCode) {
   const ProductCodeEntry* entry = FindProductCode(productCode);

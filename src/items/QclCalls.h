@@ -1,0 +1,62 @@
+// What every phone item does around a QCL call: take a service of the task, refuse an object
+// that a successful call did not hand out, report the adapter error of a failed call, and
+// report a _com_error for the item instead of letting it end the task.
+#pragma once
+
+#include <type_traits>
+
+#include "platform/comerror.h"
+#include "platform/types.h"
+#include "taskapi/TaskContext.h"
+
+// The task's service whose interface is T; E_POINTER when the task has no services.
+template <tsl::com::Interface T>
+tsl::com::ComPtr<T> TaskService(CTaskContext& ctx) {
+  if (!ctx.services) _com_issue_error(E_POINTER);
+  return ctx.services->Get<T>();
+}
+
+// The object a call handed out; a call that succeeded without one is a broken service.
+template <class T>
+T& Required(const tsl::com::ComPtr<T>& object) {
+  if (!object) _com_issue_error(E_POINTER);
+  return *object;
+}
+
+// Every QCL object answers GetAdapterError; -1 (no adapter error) when even that fails.
+template <class QclObject>
+LONG AdapterErrorOf(QclObject& object) {
+  LONG error = -1;
+  object.GetAdapterError(&error);
+  return error;
+}
+
+template <class QclObject>
+void ReportAdapterErrorOf(CTaskContext& ctx, QclObject& object, int pit) {
+  ctx.ReportAdapterError(AdapterErrorOf(object), pit);
+}
+
+// Runs `call`; a _com_error it raises is reported for pit and ends only the call, not the task.
+// Answers whether the call ran to its end.
+template <class Call>
+  requires std::is_void_v<std::invoke_result_t<Call&>>
+bool Guarded(CTaskContext& ctx, int pit, Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, pit);
+    return false;
+  }
+}
+
+// The same for a call with a result: what the call answered, or `failed` after a _com_error.
+template <class Result, class Call>
+Result Guarded(CTaskContext& ctx, int pit, Result failed, Call&& call) {
+  try {
+    return call();
+  } catch (const _com_error& e) {
+    ctx.ReportComError(e, pit);
+    return failed;
+  }
+}

@@ -1,0 +1,3 @@
+// The QCL declarations know nothing of tasks.
+#include "platform/hresult.h"
+#include "taskapi/TaskContext.h"

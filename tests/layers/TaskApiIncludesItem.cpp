@@ -1,0 +1,3 @@
+// The task interface lies below the phone items.
+#include "qcl/QclServices.h"
+#include "items/PhoneItem.h"
