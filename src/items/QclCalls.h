@@ -5,8 +5,10 @@
 
 #include <type_traits>
 
+#include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/types.h"
+#include "items/PropertyPhoneItem.h"
 #include "taskapi/TaskContext.h"
 
 // The task's service whose interface is T; E_POINTER when the task has no services.
@@ -59,4 +61,43 @@ Result Guarded(CTaskContext& ctx, int pit, Result failed, Call&& call) {
     ctx.ReportComError(e, pit);
     return failed;
   }
+}
+
+// A further interface of a QCL object: one it lacks, or a failing query, raises _com_error.
+template <tsl::com::Interface T, class From>
+tsl::com::ComPtr<T> RequiredInterface(const tsl::com::ComPtr<From>& object) {
+  if (!object) _com_issue_error(E_POINTER);
+  tsl::com::ComPtr<T> result;
+  if (const HRESULT hr = object.QueryInterface(&result); FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
+  if (!result) _com_issue_error(E_NOINTERFACE);
+  return result;
+}
+
+// A new QCL object with interface T, made by class identifier or ProgID as the services are;
+// the HRESULT of the creation.
+template <tsl::com::Interface T>
+HRESULT CreateQclObject(REFCLSID clsid, tsl::com::ComPtr<T>& object) {
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, tsl::com::InterfaceId<T>, reinterpret_cast<void**>(&object));
+  return SUCCEEDED(hr) && !object ? E_POINTER : hr;
+}
+
+template <tsl::com::Interface T>
+HRESULT CreateQclObject(const char* progId, tsl::com::ComPtr<T>& object) {
+  CLSID clsid{};
+  if (const HRESULT hr = CLSIDFromProgID(progId, &clsid); FAILED(hr)) return hr;
+  return CreateQclObject(clsid, object);
+}
+
+// Puts a value into a QCL object when its pit is chosen: `put` gives the call's HRESULT. A
+// refusal, or a value of a type the call cannot take, is reported for reportPit; a success
+// marks the value written.
+template <class Put>
+void PutChosenValue(CTaskContext& ctx, CPropertyPhoneItem& value, int reportPit, Put put) {
+  if (!ctx.IsChosen(value.GetPit())) return;
+  Guarded(ctx, reportPit, [&] {
+    if (const HRESULT hr = put(); FAILED(hr))
+      ctx.ReportFailure(hr, reportPit);
+    else
+      value.SetStatus(ITEM_WRITTEN);
+  });
 }

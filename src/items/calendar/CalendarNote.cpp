@@ -1,10 +1,10 @@
 #include "items/calendar/CalendarNote.h"
 
-#include "engine/HRException.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/QclLists.h"
+#include "items/QclCalls.h"
 #include "qcl/QclNotepad.h"
+#include "taskapi/HRException.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -16,9 +16,9 @@ constexpr PropertyDescriptor kRows[] = {
 using tsl::com::ComPtr;
 
 CPropertyPhoneItem& NewValue(CObjectPhoneItem& note, int pit) {
-  CPhoneItem* value = note.AddChild(pit);
+  auto* value = note.AddChildAs<CPropertyPhoneItem>(pit);
   if (!value) throw CHRException(E_POINTER);
-  return static_cast<CPropertyPhoneItem&>(*value);
+  return *value;
 }
 
 HRESULT DataOf(IQclNotepadItem& item, ComPtr<IQclNoteData>& data) {
@@ -38,7 +38,7 @@ void CCalendarNote::ReadNoteItem(CTaskContext& ctx, IQclNotepadItem& item) {
     ctx.ReportFailure(hr, GetPit());
     return;
   }
-  NewValue(*this, PIT_NOTES_NOTE_TYPE).SetLong(type, ITEM_READ, S_OK, -1);
+  SetRead(NewValue(*this, PIT_NOTES_NOTE_TYPE), type);
   if (type == QCL_NOTE_TYPE_TEXT) {
     ComPtr<IQclNoteData> data;
     BSTR text;
@@ -47,7 +47,7 @@ void CCalendarNote::ReadNoteItem(CTaskContext& ctx, IQclNotepadItem& item) {
     if (FAILED(hr))
       ctx.ReportFailure(hr, GetPit());
     else
-      NewValue(*this, PIT_NOTES_NOTE_TEXT).SetString(text, ITEM_READ, S_OK, -1);
+      SetRead(NewValue(*this, PIT_NOTES_NOTE_TEXT), text);
   }
   ctx.ReportProgress(GetPit(), 1);
   ctx.MarkInMemory(GetPit());
@@ -59,20 +59,13 @@ void CCalendarNote::WriteToPhone(CTaskContext& ctx) {
   // cannot be written as it was, so it is reported and the others still go.
   const auto* typeValue = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_NOTES_NOTE_TYPE));
   const auto* textValue = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_NOTES_NOTE_TEXT));
-  try {
-    if (!typeValue) {
-      ctx.ReportComError(_com_error(E_POINTER), GetPit());
-      return;
-    }
+  Guarded(ctx, GetPit(), [&] {
+    if (!typeValue) _com_issue_error(E_POINTER);
     const LONG type = typeValue->GetLong();
-    if (type == QCL_NOTE_TYPE_TEXT && !textValue) {
-      ctx.ReportComError(_com_error(E_POINTER), GetPit());
-      return;
-    }
+    if (type == QCL_NOTE_TYPE_TEXT && !textValue) _com_issue_error(E_POINTER);
     const ComPtr<IQclNotepadService> notepad = TaskService<IQclNotepadService>(ctx);
     ComPtr<IQclNotepadItem> item;
     HRESULT hr = CreateQclObject(kQclNotepadItemProgId, item);
-    if (SUCCEEDED(hr) && !item) hr = E_POINTER;
     if (SUCCEEDED(hr)) hr = item->SetType(type);
     if (FAILED(hr)) {
       ctx.ReportFailure(hr, GetPit());
@@ -91,7 +84,5 @@ void CCalendarNote::WriteToPhone(CTaskContext& ctx) {
     }
     ctx.ReportProgress(GetPit(), 1);
     SetStatus(ITEM_WRITTEN);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }

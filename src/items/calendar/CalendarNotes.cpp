@@ -1,11 +1,12 @@
 #include "items/calendar/CalendarNotes.h"
 
-#include "engine/HRException.h"
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclCalls.h"
 #include "items/QclLists.h"
 #include "items/calendar/CalendarNote.h"
 #include "qcl/QclNotepad.h"
+#include "taskapi/HRException.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -16,9 +17,7 @@ constexpr PropertyDescriptor kRows[] = {
 
 IMPLEMENT_PHONE_ITEM(CCalendarNotes, CObjectPhoneItem, kRows)
 
-void CCalendarNotes::LoadFromCsv(CCsvFile& file) {
-  LoadCollection(file);
-}
+void CCalendarNotes::LoadFromCsv(CCsvFile& file) { LoadCollection(file); }
 
 void CCalendarNotes::CountReadWork(CTaskContext& ctx) { CountUnitIfChosen(ctx); }
 
@@ -31,7 +30,7 @@ void CCalendarNotes::CountWriteWork(CTaskContext& ctx) {
 void CCalendarNotes::ReadFromPhone(CTaskContext& ctx) {
   using tsl::com::ComPtr;
   if (!IsChosen(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclNotepadService> notepad = TaskService<IQclNotepadService>(ctx);
     VARIANT list;
     const std::optional<std::vector<LONG>> locations = ListedNumbers(ctx, GetPit(), notepad->GetLocations(0, &list), list);
@@ -44,25 +43,21 @@ void CCalendarNotes::ReadFromPhone(CTaskContext& ctx) {
         ctx.ReportFailure(hr, GetPit());
         return;
       }
-      CPhoneItem* note = AddChild(PIT_NOTES_NOTE);
+      auto* note = AddChildAs<CCalendarNote>(PIT_NOTES_NOTE);
       if (!note) throw CHRException(E_POINTER);
-      static_cast<CCalendarNote*>(note)->ReadNoteItem(ctx, *item);
+      note->ReadNoteItem(ctx, *item);
     }
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CCalendarNotes::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     if (const HRESULT hr = TaskService<IQclNotepadService>(ctx)->DeleteAll(0); FAILED(hr))
       ctx.ReportFailure(hr, GetPit());
     else
       ctx.ReportProgress(GetPit(), 1);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CCalendarNotes::WriteToPhone(CTaskContext& ctx) {

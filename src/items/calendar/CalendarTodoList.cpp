@@ -6,6 +6,7 @@
 
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclCalls.h"
 #include "items/QclLists.h"
 #include "items/calendar/CalendarTodoNote.h"
 #include "qcl/QclTodo.h"
@@ -28,7 +29,7 @@ std::optional<std::vector<LONG>> TodoLocations(CTaskContext& ctx, IQclTodoServic
 std::optional<LONG> EntryType(CTaskContext& ctx, IQclTodoService& todo, LONG location, ComPtr<IQclTodoEntry>& entry) {
   LONG type = 0;
   HRESULT hr = todo.ReadEntry(location, &entry);
-  if (SUCCEEDED(hr) && !entry) hr = E_POINTER;
+  if (SUCCEEDED(hr) && !entry) hr = E_POINTER;  // a broken service: that entry is not read
   if (SUCCEEDED(hr)) hr = entry->GetType(&type);
   if (FAILED(hr)) {
     ctx.ReportFailure(hr, PIT_TODOLIST);
@@ -41,19 +42,14 @@ std::optional<LONG> EntryType(CTaskContext& ctx, IQclTodoService& todo, LONG loc
 
 IMPLEMENT_PHONE_ITEM(CCalendarTodoList, CObjectPhoneItem, kRows)
 
-void CCalendarTodoList::LoadFromCsv(CCsvFile& file) {
-  LoadCollection(file);
-}
+void CCalendarTodoList::LoadFromCsv(CCsvFile& file) { LoadCollection(file); }
 
 void CCalendarTodoList::CountReadWork(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
-    // A count the phone cannot tell adds nothing: the read reports what fails then.
-    SHORT count = 0;
-    if (SUCCEEDED(TaskService<IQclTodoService>(ctx)->GetCount(&count)) && count > 0) ctx.AddToProgressTotal(count);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_TODOLIST);
-  }
+  // A count the phone cannot tell adds nothing: the read reports what fails then.
+  SHORT count = 0;
+  const HRESULT hr = Guarded(ctx, GetPit(), E_FAIL, [&] { return TaskService<IQclTodoService>(ctx)->GetCount(&count); });
+  if (SUCCEEDED(hr) && count > 0) ctx.AddToProgressTotal(count);
 }
 
 void CCalendarTodoList::CountEraseWork(CTaskContext& ctx) { CCalendarTodoList::CountReadWork(ctx); }
@@ -66,9 +62,9 @@ void CCalendarTodoList::CountWriteWork(CTaskContext& ctx) {
 
 void CCalendarTodoList::ReadFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
-    WalkList(ctx, PIT_TODOLIST, TodoLocations(ctx, *todo), [&](LONG location) {
+    WalkList(ctx, GetPit(), TodoLocations(ctx, *todo), [&](LONG location) {
       ComPtr<IQclTodoEntry> entry;
       const std::optional<LONG> type = EntryType(ctx, *todo, location, entry);
       if (!type) return false;
@@ -77,37 +73,33 @@ void CCalendarTodoList::ReadFromPhone(CTaskContext& ctx) {
       HRESULT hr = entry->GetData(&data);
       if (SUCCEEDED(hr) && !data) hr = E_POINTER;
       if (FAILED(hr))
-        ctx.ReportFailure(hr, PIT_TODOLIST);
-      else if (CPhoneItem* record = AddChild(PIT_TODOLIST_NOTE))
-        static_cast<CCalendarTodoNote*>(record)->ReadTodoData(ctx, *data);
+        ctx.ReportFailure(hr, GetPit());
+      else if (auto* record = AddChildAs<CCalendarTodoNote>(PIT_TODOLIST_NOTE))
+        record->ReadTodoData(ctx, *data);
       return true;
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_TODOLIST);
-  }
+  });
 }
 
 void CCalendarTodoList::DeleteEntries(CTaskContext& ctx, bool todosOnly) {
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
-    WalkList(ctx, PIT_TODOLIST, TodoLocations(ctx, *todo), [&](LONG location) {
+    WalkList(ctx, GetPit(), TodoLocations(ctx, *todo), [&](LONG location) {
       // An entry whose type is unknown may be no to-do: it stays (reported). Every entry
       // left still closes its unit of the count.
       ComPtr<IQclTodoEntry> entry;
       if (todosOnly && EntryType(ctx, *todo, location, entry) != QCL_TODO_TYPE_TODO) {
-        ctx.ReportProgress(PIT_TODOLIST, 1);
+        ctx.ReportProgress(GetPit(), 1);
         return true;
       }
       if (const HRESULT hr = todo->DeleteEntry(0, location); FAILED(hr)) {
-        ctx.ReportFailure(hr, PIT_TODOLIST);
+        ctx.ReportFailure(hr, GetPit());
         return false;
       }
-      ctx.ReportProgress(PIT_TODOLIST, 1);
+      ctx.ReportProgress(GetPit(), 1);
       return true;
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, PIT_TODOLIST);
-  }
+  });
 }
 
 void CCalendarTodoList::EraseFromPhone(CTaskContext& ctx) {
@@ -120,7 +112,7 @@ void CCalendarTodoList::WriteToPhone(CTaskContext& ctx) {
   CChildIterator records(*this, RUNTIME_CLASS(CCalendarTodoNote));
   bool first = true;
   while (CPhoneItem* record = records.Next()) {
-    if (std::exchange(first, false)) ctx.ReportProgress(PIT_TODOLIST, 0);
+    if (std::exchange(first, false)) ctx.ReportProgress(GetPit(), 0);
     static_cast<CCalendarTodoNote*>(record)->WriteToPhone(ctx);
     ctx.ReportProgress(PIT_TODOLIST_NOTE, 1);
   }

@@ -3,7 +3,7 @@
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/QclLists.h"
+#include "items/QclCalls.h"
 #include "qcl/QclTodo.h"
 
 namespace {
@@ -20,25 +20,23 @@ void CCalendarTodoNote::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
 
 void CCalendarTodoNote::ReadTodoData(CTaskContext& ctx, IQclTodoData& data) {
   BSTR text;
-  if (const HRESULT hr = data.GetText(&text); FAILED(hr)) {
-    ctx.ReportFailure(hr, PIT_TODOLIST_NOTE);
-  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_TODOLIST_NOTE_NOTE))) {
-    value->SetString(text, ITEM_READ, S_OK, -1);
-  }
+  if (const HRESULT hr = data.GetText(&text); FAILED(hr))
+    ctx.ReportFailure(hr, GetPit());
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_TODOLIST_NOTE_NOTE))
+    SetRead(*value, text);
   LONG priority = 0;
-  if (const HRESULT hr = data.GetPriority(&priority); FAILED(hr)) {
-    ctx.ReportFailure(hr, PIT_TODOLIST_NOTE);
-  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_TODOLIST_NOTE_PRIORITY))) {
-    value->SetLong(priority, ITEM_READ, S_OK, -1);
-  }
-  ctx.ReportProgress(PIT_TODOLIST_NOTE, 1);
-  ctx.MarkInMemory(PIT_TODOLIST_NOTE);
+  if (const HRESULT hr = data.GetPriority(&priority); FAILED(hr))
+    ctx.ReportFailure(hr, GetPit());
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_TODOLIST_NOTE_PRIORITY))
+    SetRead(*value, priority);
+  ctx.ReportProgress(GetPit(), 1);
+  ctx.MarkInMemory(GetPit());
   SetStatus(ITEM_READ);
 }
 
 void CCalendarTodoNote::WriteToPhone(CTaskContext& ctx) {
   using tsl::com::ComPtr;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclTodoService> todo = TaskService<IQclTodoService>(ctx);
     ComPtr<IQclTodoEntry> entry;
     ComPtr<IQclTodoData> data;
@@ -55,27 +53,18 @@ void CCalendarTodoNote::WriteToPhone(CTaskContext& ctx) {
     while (CPhoneItem* child = values.Next()) {
       auto& value = static_cast<CPropertyPhoneItem&>(*child);
       const int pit = value.GetPit();
-      if (!ctx.IsSelected(pit)) continue;
-      // A value the phone refuses leaves the entry without it; the others still go.
-      try {
-        if (pit == PIT_TODOLIST_NOTE_NOTE) {
-          hr = data->PutText(value.GetString());
-        } else if (pit == PIT_TODOLIST_NOTE_PRIORITY) {
-          hr = data->PutPriority(value.GetLong());
-        } else {
-          continue;
-        }
+      if (!ctx.IsSelected(pit) || (pit != PIT_TODOLIST_NOTE_NOTE && pit != PIT_TODOLIST_NOTE_PRIORITY)) continue;
+      // A value the phone refuses leaves the entry without it; the others still go. A value
+      // of the wrong type keeps its status.
+      Guarded(ctx, GetPit(), [&] {
+        const HRESULT put = pit == PIT_TODOLIST_NOTE_NOTE ? data->PutText(value.GetString())
+                                                          : data->PutPriority(value.GetLong());
         ctx.ReportProgress(pit, 0);
-        if (FAILED(hr)) ctx.ReportFailure(hr, GetPit());
+        if (FAILED(put)) ctx.ReportFailure(put, GetPit());
         value.SetStatus(ITEM_WRITTEN);
-      } catch (const _com_error& e) {
-        ctx.ReportComError(e, GetPit());
-      }
+      });
     }
     LONG location = 0;
-    if (const HRESULT written = todo->WriteEntry(entry.Get(), &location); FAILED(written))
-      ctx.ReportFailure(written, GetPit());
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+    if (hr = todo->WriteEntry(entry.Get(), &location); FAILED(hr)) ctx.ReportFailure(hr, GetPit());
+  });
 }

@@ -3,7 +3,7 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/ChildIterator.h"
-#include "items/QclLists.h"
+#include "items/QclCalls.h"
 #include "items/messages/VoiceMemoSample.h"
 #include "qcl/QclVoiceMemo.h"
 
@@ -64,46 +64,37 @@ void CVoiceMemo::AddSample(const BSTR& title, const VARIANT& sound) {
 }
 
 void CVoiceMemo::ReadFromQclMemo(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
-  const auto store = [&](HRESULT hr, int pit, const auto& set) {
+  // The value by reference: it is read once the call that fills it has run.
+  const auto store = [&](HRESULT hr, int pit, const auto& value) {
     if (FAILED(hr))
       ctx.ReportFailure(hr, GetPit());
-    else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(pit)))
-      set(*value);
+    else if (auto* child = AddChildAs<CPropertyPhoneItem>(pit))
+      SetRead(*child, value);
   };
   DATE recordTime = 0, alarmTime = 0;
   VARIANT_BOOL alarm = VARIANT_FALSE;
-  store(details.GetRecordTime(&recordTime), PIT_VOICE_MEMO_RECORD_TIME,
-        [&](CPropertyPhoneItem& v) { v.SetDouble(recordTime, ITEM_READ, S_OK, -1); });
-  store(details.GetAlarmStatus(&alarm), PIT_VOICE_MEMO_ALARM_STATUS,
-        [&](CPropertyPhoneItem& v) { v.SetShort(alarm, ITEM_READ, S_OK, -1); });
-  store(details.GetAlarmTime(&alarmTime), PIT_VOICE_MEMO_ALARM_TIME,
-        [&](CPropertyPhoneItem& v) { v.SetDouble(alarmTime, ITEM_READ, S_OK, -1); });
-  if (CPhoneItem* sample = AddChild(PIT_VOICE_MEMO_SAMPLE))
-    static_cast<CVoiceMemoSample*>(sample)->ReadFromQclDetails(ctx, details);
+  store(details.GetRecordTime(&recordTime), PIT_VOICE_MEMO_RECORD_TIME, recordTime);
+  store(details.GetAlarmStatus(&alarm), PIT_VOICE_MEMO_ALARM_STATUS, alarm);
+  store(details.GetAlarmTime(&alarmTime), PIT_VOICE_MEMO_ALARM_TIME, alarmTime);
+  if (auto* sample = AddChildAs<CVoiceMemoSample>(PIT_VOICE_MEMO_SAMPLE)) sample->ReadFromQclDetails(ctx, details);
   ctx.MarkInMemory(GetPit());
   SetStatus(ITEM_READ);
 }
 
 void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
   using tsl::com::ComPtr;
-  ComPtr<IQclVoiceMemoService> service;
-  try {
-    service = TaskService<IQclVoiceMemoService>(ctx);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-    return;
-  }
+  const ComPtr<IQclVoiceMemoService> service =
+      Guarded(ctx, GetPit(), ComPtr<IQclVoiceMemoService>(), [&] { return TaskService<IQclVoiceMemoService>(ctx); });
+  if (!service) return;
   // A memo that cannot even be made is one the phone will not get: that is told too.
   ComPtr<IQclVoiceMemo> memo;
-  HRESULT hr = CreateQclObject(CLSID_QclVoiceMemo, memo);
-  if (SUCCEEDED(hr) && !memo) hr = E_POINTER;
-  if (FAILED(hr)) {
+  if (const HRESULT hr = CreateQclObject(CLSID_QclVoiceMemo, memo); FAILED(hr)) {
     ctx.ReportFailure(hr, GetPit());
     return;
   }
-  try {
+  Guarded(ctx, GetPit(), [&] {
     ComPtr<IUnknown> object;
-    if (hr = memo->GetDetails(&object); FAILED(hr)) {
+    if (const HRESULT hr = memo->GetDetails(&object); FAILED(hr)) {
       ctx.ReportFailure(hr, GetPit());
       return;
     }
@@ -122,11 +113,9 @@ void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
     if (auto* sample = static_cast<CVoiceMemoSample*>(FindChild(PIT_VOICE_MEMO_SAMPLE)))
       sample->WriteToQclDetails(ctx, *details);
     SHORT id = 0;
-    if (hr = service->AddMemo(memo.Get(), &id); FAILED(hr))
+    if (const HRESULT hr = service->AddMemo(memo.Get(), &id); FAILED(hr))
       ctx.ReportFailure(hr, GetPit());
     else
       SetStatus(ITEM_WRITTEN);
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }

@@ -10,7 +10,7 @@
 #include "items/Pits.h"
 #include "items/ChildIterator.h"
 #include "items/PropertyPhoneItem.h"
-#include "items/QclLists.h"
+#include "items/QclCalls.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "qcl/QclVoiceMemo.h"
@@ -104,17 +104,15 @@ void CVoiceMemoSample::LoadFromCsv(CCsvFile& file) {
 
 void CVoiceMemoSample::ReadFromQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
   BSTR title;
-  if (const HRESULT hr = details.GetTitle(&title); FAILED(hr)) {
+  if (const HRESULT hr = details.GetTitle(&title); FAILED(hr))
     ctx.ReportFailure(hr, GetPit());
-  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE))) {
-    value->SetString(title, ITEM_READ, S_OK, -1);
-  }
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MEMO_SAMPLE_TITLE))
+    SetRead(*value, title);
   VARIANT sound;
-  if (const HRESULT hr = details.GetSound(&sound); FAILED(hr)) {
+  if (const HRESULT hr = details.GetSound(&sound); FAILED(hr))
     ctx.ReportFailure(hr, GetPit());
-  } else if (auto* value = static_cast<CPropertyPhoneItem*>(AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES))) {
-    value->SetArray(sound.vt & VT_ARRAY ? sound.parray.get() : nullptr, VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
-  }
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MEMO_SAMPLE_BYTES))
+    SetRead(*value, sound.vt & VT_ARRAY ? sound.parray.get() : nullptr, VT_ARRAY | VT_UI1);
   ctx.MarkInMemory(GetPit());
   SetStatus(ITEM_READ);
 }

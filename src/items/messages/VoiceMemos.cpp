@@ -5,6 +5,7 @@
 
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
+#include "items/QclCalls.h"
 #include "items/QclLists.h"
 #include "items/messages/VoiceMemo.h"
 #include "qcl/QclVoiceMemo.h"
@@ -27,20 +28,16 @@ std::optional<std::vector<LONG>> MemoIds(CTaskContext& ctx, IQclVoiceMemoService
 
 IMPLEMENT_PHONE_ITEM(CVoiceMemos, CObjectPhoneItem, kRows)
 
-void CVoiceMemos::LoadFromCsv(CCsvFile& file) {
-  LoadCollection(file);
-}
+void CVoiceMemos::LoadFromCsv(CCsvFile& file) { LoadCollection(file); }
 
 bool CVoiceMemos::IsReachable(CTaskContext& ctx) const { return !ctx.IsLegacyModel() && IsChosen(ctx); }
 
 void CVoiceMemos::CountPhoneMemos(CTaskContext& ctx) {
   if (!IsReachable(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const std::optional<std::vector<LONG>> ids = MemoIds(ctx, *TaskService<IQclVoiceMemoService>(ctx));
     if (ids && ctx.IsSelected(PIT_VOICE_MEMO)) ctx.AddToProgressTotal(static_cast<int>(ids->size()));
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CVoiceMemos::CountReadWork(CTaskContext& ctx) { CountPhoneMemos(ctx); }
@@ -53,7 +50,7 @@ void CVoiceMemos::CountWriteWork(CTaskContext& ctx) {
 
 void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
   if (!IsReachable(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
     WalkList(ctx, GetPit(), MemoIds(ctx, *service), [&](LONG id) {
       ComPtr<IUnknown> object;
@@ -66,19 +63,17 @@ void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
         ctx.ReportFailure(hr, GetPit());
       } else {
         const ComPtr<IQclVoiceMemoDetails> memoDetails = RequiredInterface<IQclVoiceMemoDetails>(details);
-        if (CPhoneItem* memo = AddChild(PIT_VOICE_MEMO)) static_cast<CVoiceMemo*>(memo)->ReadFromQclMemo(ctx, *memoDetails);
+        if (auto* memo = AddChildAs<CVoiceMemo>(PIT_VOICE_MEMO)) memo->ReadFromQclMemo(ctx, *memoDetails);
       }
       ctx.ReportProgress(GetPit(), 1);
       return true;
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CVoiceMemos::EraseFromPhone(CTaskContext& ctx) {
   if (!IsReachable(ctx)) return;
-  try {
+  Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclVoiceMemoService> service = TaskService<IQclVoiceMemoService>(ctx);
     WalkList(ctx, GetPit(), MemoIds(ctx, *service), [&](LONG id) {
       if (const HRESULT hr = service->DeleteMemo(QCL_VOICE_MEMO_LIST, static_cast<SHORT>(id)); FAILED(hr))
@@ -86,9 +81,7 @@ void CVoiceMemos::EraseFromPhone(CTaskContext& ctx) {
       ctx.ReportProgress(GetPit(), 1);
       return true;
     });
-  } catch (const _com_error& e) {
-    ctx.ReportComError(e, GetPit());
-  }
+  });
 }
 
 void CVoiceMemos::WriteToPhone(CTaskContext& ctx) {
