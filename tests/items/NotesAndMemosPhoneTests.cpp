@@ -389,4 +389,32 @@ TEST_F(NotesAndMemosTest, ALegacyPhoneKeepsItsTodosAndNotes) {
   EXPECT_EQ(Records(Notes()), notes);
 }
 
+// No model of the table offers voice memos on a legacy phone, so the task here has no engine
+// (everything counts as supported and selected): the model alone keeps the memos untouched.
+TEST_F(VoiceMemoTest, ALegacyModelHasNoVoiceMemosToCountReadWriteOrErase) {
+  AttachImage(Image(R"("voiceMemos": [)" + Memo("old", Sound(1)) + "]", "NHX-8"));
+  NewMemory();
+  CObjectPhoneItem& memos = Memos();
+  AddRecord(memos, PIT_VOICE_MEMO, {});
+  const LONG lists = CallCount("VoiceMemoService.ListMemos"), adds = CallCount("VoiceMemoService.AddMemo");
+  const HRESULT hr = OnWorker([&] {
+    CQclServiceCache services;
+    CTaskContext ctx(TASK_READ, nullptr, &services);
+    ctx.SetPhoneModel("NHX-8");
+    ASSERT_TRUE(ctx.IsLegacyModel());
+    memos.CountReadWork(ctx);
+    memos.CountEraseWork(ctx);
+    memos.CountWriteWork(ctx);
+    memos.ReadFromPhone(ctx);
+    memos.EraseFromPhone(ctx);
+    memos.WriteToPhone(ctx);
+    EXPECT_EQ(ctx.GetProgressTotal(), 0);
+  });
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(CallCount("VoiceMemoService.ListMemos"), lists);
+  EXPECT_EQ(CallCount("VoiceMemoService.AddMemo"), adds);
+  EXPECT_EQ(memos.GetChildCount(), 1u);
+  EXPECT_EQ(Phone()["voiceMemos"].size(), 1u);
+}
+
 }  // namespace
