@@ -1,8 +1,27 @@
 #include "qclsim/NotepadService.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/SimArrays.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "NotepadService.GetLocations",
+    "NotepadService.GetItem",
+    "NotepadService.AddItem",
+    "NotepadService.DeleteAll",
+    "NotepadService.GetAdapterError",
+    "NotepadItem.Create",
+    "NotepadItem.GetType",
+    "NotepadItem.SetType",
+    "NotepadItem.GetData",
+    "NotepadItem.GetAdapterError",
+    "NoteData.GetText",
+    "NoteData.PutText",
+    "NoteData.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CNotepadService::GetLocations(LONG, VARIANT* locations) {
   CCall call = Enter("NotepadService.GetLocations");

@@ -1,8 +1,30 @@
 #include "qclsim/TodoService.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/SimArrays.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "TodoService.GetCount",
+    "TodoService.GetLocations",
+    "TodoService.ReadEntry",
+    "TodoService.DeleteEntry",
+    "TodoService.CreateEntry",
+    "TodoService.WriteEntry",
+    "TodoService.GetAdapterError",
+    "TodoEntry.GetType",
+    "TodoEntry.SetType",
+    "TodoEntry.GetData",
+    "TodoEntry.GetAdapterError",
+    "TodoData.GetPriority",
+    "TodoData.PutPriority",
+    "TodoData.GetText",
+    "TodoData.PutText",
+    "TodoData.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CTodoService::GetCount(SHORT* count) {
   CCall call = Enter("TodoService.GetCount");

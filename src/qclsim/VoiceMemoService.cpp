@@ -2,11 +2,36 @@
 
 #include <vector>
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/SimArrays.h"
 
 namespace tsl::qclsim {
 
 namespace {
+
+const COperationTable kOperations{
+    "VoiceMemoService.AddMemo",
+    "VoiceMemoService.GetMemo",
+    "VoiceMemoService.DeleteMemo",
+    "VoiceMemoService.GetAdapterError",
+    "VoiceMemoService.ListMemos",
+    "VoiceMemo.Create",
+    "VoiceMemo.GetId",
+    "VoiceMemo.GetAdapterError",
+    "VoiceMemo.GetDetails",
+    "VoiceMemoDetails.GetSound",
+    "VoiceMemoDetails.PutSound",
+    "VoiceMemoDetails.GetRecordTime",
+    "VoiceMemoDetails.PutRecordTime",
+    "VoiceMemoDetails.GetAlarmStatus",
+    "VoiceMemoDetails.PutAlarmStatus",
+    "VoiceMemoDetails.GetAlarmTime",
+    "VoiceMemoDetails.PutAlarmTime",
+    "VoiceMemoDetails.GetTitle",
+    "VoiceMemoDetails.PutTitle",
+    "VoiceMemoDetails.GetAdapterError",
+};
+
 
 // The service knows one memo list; any other selector is an argument the phone does not know.
 bool KnownList(LONG list) { return list == QCL_VOICE_MEMO_LIST; }
