@@ -25,6 +25,17 @@ T& Required(const tsl::com::ComPtr<T>& object) {
   return *object;
 }
 
+// The interface I of a QCL object: a failed query other than E_NOINTERFACE, or no interface,
+// throws _com_error.
+template <tsl::com::Interface I>
+tsl::com::ComPtr<I> QueryQclInterface(IUnknown* object) {
+  tsl::com::ComPtr<I> typed;
+  const HRESULT hr = tsl::com::ComPtr<IUnknown>(object).QueryInterface(&typed);
+  if (FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
+  if (!typed) _com_issue_error(E_POINTER);
+  return typed;
+}
+
 // Every QCL object answers GetAdapterError; -1 (no adapter error) when even that fails.
 template <class QclObject>
 LONG AdapterErrorOf(QclObject& object) {
@@ -61,16 +72,6 @@ Result Guarded(CTaskContext& ctx, int pit, Result failed, Call&& call) {
     ctx.ReportComError(e, pit);
     return failed;
   }
-}
-
-// A further interface of a QCL object: one it lacks, or a failing query, raises _com_error.
-template <tsl::com::Interface T, class From>
-tsl::com::ComPtr<T> RequiredInterface(const tsl::com::ComPtr<From>& object) {
-  if (!object) _com_issue_error(E_POINTER);
-  tsl::com::ComPtr<T> result;
-  if (const HRESULT hr = object.QueryInterface(&result); FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
-  if (!result) _com_issue_error(E_NOINTERFACE);
-  return result;
 }
 
 // A new QCL object with interface T, made by class identifier or ProgID as the services are;

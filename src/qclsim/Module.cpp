@@ -5,6 +5,8 @@
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/LegacyMessage.h"
+#include "qclsim/MessageObject.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
@@ -52,6 +54,10 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
     Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
     {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
+    // Messages.
+    Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
+    {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
+    {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
 });
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -98,7 +98,7 @@ void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
       ctx.ReportFailure(hr, GetPit());
       return;
     }
-    const ComPtr<IQclVoiceMemoDetails> details = RequiredInterface<IQclVoiceMemoDetails>(object);
+    const ComPtr<IQclVoiceMemoDetails> details = QueryQclInterface<IQclVoiceMemoDetails>(object.Get());
     CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
     while (CPhoneItem* child = values.Next()) {
       auto& value = static_cast<CPropertyPhoneItem&>(*child);

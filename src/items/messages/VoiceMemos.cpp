@@ -59,10 +59,10 @@ void CVoiceMemos::ReadFromPhone(CTaskContext& ctx) {
         return true;
       }
       ComPtr<IUnknown> details;
-      if (const HRESULT hr = RequiredInterface<IQclVoiceMemo>(object)->GetDetails(&details); FAILED(hr)) {
+      if (const HRESULT hr = QueryQclInterface<IQclVoiceMemo>(object.Get())->GetDetails(&details); FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());
       } else {
-        const ComPtr<IQclVoiceMemoDetails> memoDetails = RequiredInterface<IQclVoiceMemoDetails>(details);
+        const ComPtr<IQclVoiceMemoDetails> memoDetails = QueryQclInterface<IQclVoiceMemoDetails>(details.Get());
         if (auto* memo = AddChildAs<CVoiceMemo>(PIT_VOICE_MEMO)) memo->ReadFromQclMemo(ctx, *memoDetails);
       }
       ctx.ReportProgress(GetPit(), 1);
