@@ -4,6 +4,10 @@
 #include "platform/module.h"
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
+#include "qclsim/CalendarEntry.h"
+#include "qclsim/CalendarService.h"
+#include "qclsim/IndexedCalendarService.h"
+#include "qclsim/LegacyCalendarService.h"
 #include "qclsim/IdentityService.h"
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
@@ -54,6 +58,11 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
     Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
     {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
+    // calendar
+    Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
+    Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
+    Service(QclSlot::CalendarService, nullptr, &FactoryOf<tsl::qclsim::CCalendarService>),
+    {CLSID_QclCalendarItem, "calendar item", kQclCalendarItemProgId, &FactoryOf<tsl::qclsim::CCalendarItem>},
     // Messages.
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/hresult.h"
+#include "qclsim/CalendarSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
@@ -66,6 +67,8 @@ class CSectionList {
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
                               // Notes, to-do list and voice memos.
                               CTodoSection, CNotepadSection, CVoiceMemoSection,
+                              // calendar
+                              CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
