@@ -17,6 +17,10 @@
 #include "qclsim/SettingsService.h"
 #include "qclsim/TerminalManager.h"
 #include "qclsim/ToneService.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadService.h"
+#include "qclsim/TodoService.h"
+#include "qclsim/VoiceMemoService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -43,7 +47,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 15> kServed = {{
+constexpr auto kServed = std::to_array<ServedClass>({
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -53,6 +57,12 @@ constexpr std::array<ServedClass, 15> kServed = {{
     // Settings and MMS.
     Service(QclSlot::SettingsService, nullptr, &FactoryOf<tsl::qclsim::CSettingsService>),
     Service(QclSlot::MmsService, nullptr, &FactoryOf<tsl::qclsim::CMmsService>),
+    // Notes, to-do list and voice memos.
+    Service(QclSlot::TodoService, nullptr, &FactoryOf<tsl::qclsim::CTodoService>),
+    Service(QclSlot::NotepadService, nullptr, &FactoryOf<tsl::qclsim::CNotepadService>),
+    {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
+    Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
+    {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
     // calendar
     Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
     Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
@@ -62,7 +72,7 @@ constexpr std::array<ServedClass, 15> kServed = {{
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
-}};
+});
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
   ClassRegistration r;

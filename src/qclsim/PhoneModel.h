@@ -22,6 +22,10 @@
 // Settings and MMS.
 #include "qclsim/MmsSection.h"
 #include "qclsim/SettingsSection.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadSection.h"
+#include "qclsim/TodoSection.h"
+#include "qclsim/VoiceMemoSection.h"
 
 namespace tsl::qclsim {
 
@@ -66,6 +70,8 @@ class CSectionList {
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
                               // Settings and MMS.
                               CSettingsSection, CMmsSection,
+                              // Notes, to-do list and voice memos.
+                              CTodoSection, CNotepadSection, CVoiceMemoSection,
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CFaultsSection>;

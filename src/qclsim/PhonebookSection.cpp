@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/bstr.h"
-#include "platform/text.h"
 #include "qcl/QclPhonebook.h"
 
 namespace tsl::qclsim {
@@ -16,31 +15,6 @@ constexpr long kMinLong = -kMaxLong - 1;
 // Icon geometry of a blank icon.
 constexpr BYTE kBlankWidth = 72;
 constexpr BYTE kBlankHeight = 14;
-
-std::string Hex(const std::vector<BYTE>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const BYTE b : bytes) {
-    text += tsl::text::kLowerHexDigits[b >> 4];
-    text += tsl::text::kLowerHexDigits[b & 0xF];
-  }
-  return text;
-}
-
-std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
-  auto digit = [&](char c) -> BYTE {
-    const int value = tsl::text::HexDigitValue(c);
-    if (value < 0) node.FailHere("expected hexadecimal digits");
-    return static_cast<BYTE>(value);
-  };
-  if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
-  std::vector<BYTE> bytes;
-  bytes.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
-  }
-  return bytes;
-}
 
 CallerGroupData LoadGroup(const CImageNode& node) {
   node.ExpectObject({"name", "ringingTone", "iconActive", "vibra", "icon"});
@@ -61,7 +35,7 @@ CallerGroupData LoadGroup(const CImageNode& node) {
       }
       group.icon.format[i] = static_cast<LONG>(n.get<long long>());
     }
-    group.icon.bytes = Bytes(icon.Child("bytes"), icon.String("bytes"));
+    group.icon.bytes = icon.HexBytes("bytes");
   }
   return group;
 }
@@ -71,7 +45,7 @@ Json SaveGroup(const CallerGroupData& group) {
           {"ringingTone", group.ringingTone},
           {"iconActive", group.iconActive},
           {"vibra", group.vibra},
-          {"icon", {{"format", group.icon.format}, {"bytes", Hex(group.icon.bytes)}}}};
+          {"icon", {{"format", group.icon.format}, {"bytes", HexText(group.icon.bytes)}}}};
 }
 
 }  // namespace

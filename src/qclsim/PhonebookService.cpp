@@ -47,14 +47,6 @@ HRESULT Status(CCall& call, const CEntryStore* memory, LONG* capacity, LONG* use
   return Status(memory->Capacity(), memory->Used(), capacity, used, free);
 }
 
-// Clears an out object pointer; false when there is none to clear.
-template <class I>
-bool ClearOut(I** out) {
-  if (out == nullptr) return false;
-  *out = nullptr;
-  return true;
-}
-
 }  // namespace
 
 HRESULT CPhonebookService::QueryOther(REFIID iid, void** out) {

@@ -52,6 +52,21 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "erased"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
+  // The to-dos and notes go into the calendar's file, the memos into the messages' file with
+  // their sounds beside it; the erase took them all.
+  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv")), messages = BackupLines(first.at("messages.csv"));
+  EXPECT_EQ(CountLines(calendar, "510"), 3u);
+  EXPECT_EQ(CountLines(calendar, "1610"), 3u);
+  EXPECT_EQ(CountLines(messages, "1191"), 2u);
+  EXPECT_EQ(first.at("Shopping list.WAV").substr(0, 4), "RIFF");
+  EXPECT_TRUE(first.count("Meeting_ Friday.WAV"));
+  const auto erased = Files(dir_ / "erased");
+  for (const auto& [name, text] : erased) EXPECT_EQ(name.find(".WAV"), std::string::npos) << name;
+  // (An erased part has no records to save: its file is not written.)
+  const auto records = [&](const char* file, const char* pit) {
+    return erased.count(file) ? CountLines(BackupLines(erased.at(file)), pit) : 0u;
+  };
+  EXPECT_EQ(records("calendar.csv", "510") + records("calendar.csv", "1610") + records("messages.csv", "1191"), 0u);
 
   // The demo phone holds only what it accepts: everything goes back at the first attempt.
   r = Run({"restore", "first"});

@@ -30,3 +30,30 @@ void CMessages::LoadFromCsv(CCsvFile& file) {
   }
   file.LeaveObject(*this);
 }
+
+// The voice memo list is the fixed first child.
+CObjectPhoneItem& CMessages::VoiceMemos() const { return static_cast<CObjectPhoneItem&>(*GetChild(0)); }
+
+void CMessages::CountEraseWork(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().CountEraseWork(ctx);
+}
+
+void CMessages::CountReadWork(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().CountReadWork(ctx);
+}
+
+void CMessages::CountWriteWork(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().CountWriteWork(ctx);
+}
+
+void CMessages::ReadFromPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().ReadFromPhone(ctx);
+}
+
+void CMessages::WriteToPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().WriteToPhone(ctx);
+}
+
+void CMessages::EraseFromPhone(CTaskContext& ctx) {
+  if (IsChosen(ctx)) VoiceMemos().EraseFromPhone(ctx);
+}
