@@ -3,6 +3,11 @@
 
 #include "platform/module.h"
 #include "qcl/QclServices.h"
+#include "qcl/QclWap.h"
+#include "qclsim/BluetoothService.h"
+#include "qclsim/GprsService.h"
+#include "qclsim/WapBookmark.h"
+#include "qclsim/WapService.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
 #include "qclsim/PhoneService.h"
@@ -35,13 +40,17 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 6> kServed = {{
+constexpr std::array<ServedClass, 10> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
+    Service(QclSlot::WapService, nullptr, &FactoryOf<tsl::qclsim::CWapService>),
+    {CLSID_QclWapBookmark, "WAP bookmark", nullptr, &FactoryOf<tsl::qclsim::CWapBookmark>},
+    Service(QclSlot::GprsService, nullptr, &FactoryOf<tsl::qclsim::CGprsService>),
+    Service(QclSlot::BluetoothService, nullptr, &FactoryOf<tsl::qclsim::CBluetoothService>),
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/hresult.h"
+#include "qclsim/AdvancedSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageNode.h"
 #include "qclsim/Notifier.h"
@@ -59,6 +60,7 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              CWapSection, CGprsSection, CBluetoothSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
