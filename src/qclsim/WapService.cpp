@@ -87,7 +87,7 @@ HRESULT CWapService::StoreBearer(IQclWapBearer* bearer) {
 }
 
 HRESULT CWapService::GetBookmark(LONG index, IQclWapBookmark** bookmark) {
-  CCall call = Enter("WapService.GetBookmark");
+  CCall call = Enter("WapBookmarks.GetBookmark");
   if (bookmark == nullptr) return E_POINTER;
   *bookmark = nullptr;
   if (call.Failed()) return call.Result();
@@ -98,7 +98,7 @@ HRESULT CWapService::GetBookmark(LONG index, IQclWapBookmark** bookmark) {
 }
 
 HRESULT CWapService::AddBookmark(IQclWapBookmark* bookmark) {
-  CCall call = Enter("WapService.AddBookmark");
+  CCall call = Enter("WapBookmarks.AddBookmark");
   if (call.Failed()) return call.Result();
   auto* source = dynamic_cast<CWapBookmark*>(bookmark);
   if (source == nullptr) return E_POINTER;
@@ -113,7 +113,7 @@ HRESULT CWapService::AddBookmark(IQclWapBookmark* bookmark) {
 }
 
 HRESULT CWapService::DeleteBookmark(SHORT id) {
-  CCall call = Enter("WapService.DeleteBookmark");
+  CCall call = Enter("WapBookmarks.DeleteBookmark");
   if (call.Failed()) return call.Result();
   auto& bookmarks = Wap(call).bookmarks;
   const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const WapBookmarkData& b) { return b.id == id; });
