@@ -144,7 +144,8 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
             StoredContacts(dir_ / "b" / "phonebook.partial.csv"));
 
   // Alone, a partial file is not restored.
-  fs::remove(dir_ / "b" / "phonebook.csv");
+  for (const auto& entry : fs::directory_iterator(dir_ / "b"))
+    if (entry.path().extension() == ".csv" && entry.path().filename() != "phonebook.partial.csv") fs::remove(entry.path());
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
