@@ -126,8 +126,12 @@ void CSoundFiles::Abandon() noexcept {
 
 std::string CSoundFiles::BaseNameFromTitle(std::string_view title) {
   std::string base(title.substr(0, title.find('\0')));
+  // Control characters go the way of the separators: a tab or line break in a file name
+  // breaks every listing and script that meets it.
   for (char& c : base)
-    if (std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
+    if (std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20 ||
+        c == 0x7F)
+      c = '_';
   if (base.find_first_not_of('.') == std::string::npos) return "VoiceMemo";
   return base;
 }

@@ -28,8 +28,8 @@ class CSoundFiles {
   // The save failed: the sound files it wrote go; the replaced backup's files stay.
   void Abandon() noexcept;
 
-  // The base name a title gives: the nine characters a file name cannot hold become '_', and a
-  // title that names no file (empty, or only dots) gives "VoiceMemo".
+  // The base name a title gives: the nine characters a file name cannot hold and the control
+  // characters become '_', and a title that names no file (empty, or only dots) gives "VoiceMemo".
   static std::string BaseNameFromTitle(std::string_view title);
   // A name of a file in the backup's own directory: not empty, no separator, not dots only.
   static bool IsPlainFileName(std::string_view name);

@@ -115,6 +115,9 @@ class Parser {
     std::vector<std::string> path;
     if (!ParseKeyPath(name, root, path))
       throw Failure{"\"" + std::string(name) + "\" is not a key of HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT"};
+    if (path.size() > kMaxKeyDepth)
+      throw Failure{"the key lies " + std::to_string(path.size()) + " levels deep; keys may lie at most " +
+                    std::to_string(kMaxKeyDepth) + " levels below their root"};
     RegKey* key = &tree_.Root(root);
     if (erase) {
       if (path.empty()) throw Failure{"a root key cannot be deleted"};

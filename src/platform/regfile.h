@@ -14,6 +14,10 @@ namespace tsl::registry {
 
 inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
 
+// The deepest a key may lie below its root, as on the platform. Every walk over the tree (copy,
+// comparison, text form) recurses by key depth, so the limit is what keeps them on the stack.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 // Case-insensitive (ASCII) three-way comparison of key or value names.
 int CompareNames(std::string_view a, std::string_view b);
 

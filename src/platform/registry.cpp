@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/messages.h"
 #include "platform/regfile.h"
 
 using tsl::registry::RegKey;
@@ -122,7 +123,12 @@ class WriteLock {
  public:
   LONG Acquire(const std::string& path) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fd_.get() < 0 && errno == EACCES) fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd_.get() < 0 && errno == EACCES) {
+      // A lock file someone else made may be read-only to us; when there is none, the cause is
+      // the folder we cannot write, not the missing file.
+      fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd_.get() < 0) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    }
     if (fd_.get() < 0) return LastWin32Error();
     while (::flock(fd_.get(), LOCK_EX) != 0)
       if (errno != EINTR) return LastWin32Error();
@@ -185,19 +191,35 @@ class RegistryStore {
   template <class Change>
   LONG Write(Change&& change) {
     if (const LONG r = Refresh(); r != ERROR_SUCCESS) return r;
+    const LONG r = WriteRefreshed(change);
+    if (r == ERROR_SUCCESS) writeError_.clear();
+    return r;
+  }
+
+  const RegTree& Tree() const { return tree_; }
+  const std::string& LastError() const { return lastError_; }
+  // The last failure: a file that does not load, else the last write that failed.
+  const std::string& LastFailure() const { return status_ != ERROR_SUCCESS ? lastError_ : writeError_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  template <class Change>
+  LONG WriteRefreshed(Change& change) {
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::path(path_).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    if (ec) return static_cast<LONG>(Win32FromErrno(ec.value()));
+    if (ec) return FailWrite(static_cast<LONG>(Win32FromErrno(ec.value())), "cannot create the folder " + dir.string());
     WriteLock lock;
-    if (const LONG r = lock.Acquire(path_ + ".lock"); r != ERROR_SUCCESS) return r;
+    if (const LONG r = lock.Acquire(path_ + ".lock"); r != ERROR_SUCCESS) {
+      return FailWrite(r, "cannot lock the registry file " + path_ + " (" + path_ + ".lock)");
+    }
     if (const LONG r = Refresh(); r != ERROR_SUCCESS) return r;
     RegTree next = tree_;
     bool changed = false;
     if (const LONG r = change(next, changed); r != ERROR_SUCCESS || !changed) return r;
     const std::int64_t minModified = identity_.exists ? identity_.modified + 1 : 0;
     if (const LONG r = WriteFileAtomically(path_, tsl::registry::FormatRegText(next), minModified); r != ERROR_SUCCESS)
-      return r;
+      return FailWrite(r, "cannot write the registry file " + path_);
     tree_ = std::move(next);
     struct stat st;
     loaded_ = ::stat(path_.c_str(), &st) == 0;
@@ -205,10 +227,14 @@ class RegistryStore {
     return ERROR_SUCCESS;
   }
 
-  const RegTree& Tree() const { return tree_; }
-  const std::string& LastError() const { return lastError_; }
-  const std::string& Path() const { return path_; }
+  LONG FailWrite(LONG code, const std::string& what) {
+    std::string text = SystemMessageText(static_cast<DWORD>(code));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    writeError_ = what + ": " + (text.empty() ? "error " + std::to_string(code) : text);
+    return code;
+  }
 
+ public:
   RegKeyHandle* Lookup(HKEY key) {
     if (key == &classesRoot || key == &localMachine) return key;
     return handles_.contains(key) ? key : nullptr;
@@ -239,6 +265,7 @@ class RegistryStore {
   bool loaded_ = false;
   LONG status_ = ERROR_SUCCESS;
   std::string lastError_;
+  std::string writeError_;
   RegTree tree_;
   std::unordered_map<const RegKeyHandle*, std::unique_ptr<RegKeyHandle>> handles_;
 };
@@ -338,6 +365,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
   RegKeyHandle* handle;
   const RegKey* node;
   if (const LONG r = ResolveForRead(store, key, handle, node); r != ERROR_SUCCESS) return r;
+  if (handle->path.size() + names.size() > tsl::registry::kMaxKeyDepth) return ERROR_BAD_PATHNAME;
   bool created = false;
   if (!node->FindPath(names)) {
     const LONG r = WriteKey(store, key, [&](RegKey& base, bool& changed) {
@@ -492,6 +520,13 @@ std::string LastLoadError() {
   std::lock_guard lock(store.mutex);
   store.Refresh();
   return store.LastError();
+}
+
+std::string LastFailure() {
+  RegistryStore& store = RegistryStore::Instance();
+  std::lock_guard lock(store.mutex);
+  store.Refresh();
+  return store.LastFailure();
 }
 
 LONG ImportRegFile(const std::string& path, std::string* errorMessage) {

@@ -102,6 +102,11 @@ std::string RegistryPath();
 // malformed one, while reads and writes answer ERROR_BADDB); empty once the file loads.
 std::string LastLoadError();
 
+// What went wrong last, naming the file: the load error while the file is malformed or cannot be
+// read, else the cause of the last failed write ("cannot write the registry file F: Access is
+// denied."); empty when neither failed.
+std::string LastFailure();
+
 // Adds every key and value of a ".reg" text file to the registry (keys written as
 // "[-HKEY_...\Key]" are deleted) in one write. A malformed file is refused whole with
 // ERROR_INVALID_DATA and a message that names the file and the line; nothing is changed then.

@@ -318,6 +318,37 @@ TEST_F(PhonebookTest, ANameThePhoneFindsTooLongIsShortenedUntilItFits) {
   EXPECT_EQ(Contacts(), (std::vector<Fields>{{{210, "+1"}, {202, "Abcdefghij"}}}));
 }
 
+// A name far too long is cut one character at a time for 16 attempts, each refusal reported, and
+// then measured by bisection: the phone keeps the name one-character cutting would give, after a
+// number of attempts logarithmic in the name's length, one more report, and no probe left behind.
+TEST_F(PhonebookTest, AnEndlessNameIsMeasuredByBisection) {
+  const struct {
+    const char* what;
+    std::u16string name;
+    std::size_t kept;  // units of the name the phone ends with
+  } cases[] = {
+      {"50,000 characters", std::u16string(50000, u'n'), 50},
+      // The pair at units 49 and 50 would be split at 50: the cut keeps 49.
+      {"a surrogate pair across the limit", std::u16string(49, u'a') + u"\xD83D\xDE00" + std::u16string(200, u'b'), 49},
+      // One-character cutting would have taken it at the 17th attempt.
+      {"just past the attempts cut one by one", std::u16string(66, u'c'), 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AttachImage(Image("RM-2040", R"({"phone": {"nameLength": 50}})"));
+    NewMemory();
+    AddRecord(PIT_PHONEBOOK_CONTACTS, PIT_CONTACT, {{202, Utf16ToUtf8(c.name)}, {210, "+1"}});
+    Select({TSL_ENG_ITEM_CONTACTS});
+    const LONG before = CallCount("PhonebookService.WriteEntry");
+    ASSERT_EQ(Write(), S_OK);
+    EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>(17, "AdapterError(6147,105)"));
+    const LONG attempts = CallCount("PhonebookService.WriteEntry") - before;
+    EXPECT_LE(attempts, 16 + 17 + 1);
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(Contacts(), (std::vector<Fields>{{{210, "+1"}, {202, Utf16ToUtf8(c.name.substr(0, c.kept))}}}));
+  }
+}
+
 // A phone that refuses every name ends the retries when one character is left.
 TEST_F(PhonebookTest, TheRetriesEndWhenTheNameIsCutToOneCharacter) {
   AttachImage(Image("RM-2040", R"({})"));

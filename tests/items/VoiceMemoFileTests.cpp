@@ -96,9 +96,10 @@ TEST_F(VoiceMemoFiles, TitlesAreCleanedIntoNamesInTheBackupsDirectory) {
   AddMemo(phone, u"", {1});
   AddMemo(phone, u"..", {1});
   AddMemo(phone, u"../../up", {1});
+  AddMemo(phone, u"tab\there\r\nnext\x7f", {1});
   SaveMessages(phone, backup);
   EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "a_b_c_d.WAV", "_x_____.WAV", "VoiceMemo.WAV",
-                                                    "VoiceMemo1.WAV", ".._.._up.WAV"}));
+                                                    "VoiceMemo1.WAV", ".._.._up.WAV", "tab_here__next_.WAV"}));
 }
 
 TEST_F(VoiceMemoFiles, ASecondSaveReplacesTheFilesOfTheFirst) {

@@ -590,6 +590,42 @@ TEST_F(Registry, FailedWriteToReadOnlyDirectoryLeavesAllAsItWas) {
   RegCloseKey(key);
 }
 
+// A write that cannot happen tells its real cause and names the file, for the client to show.
+TEST_F(Registry, AFailedWriteNamesItsFileAndCause) {
+  // An empty registry in a folder the user cannot write: no lock file can be made there.
+  if (geteuid() != 0) {
+    WriteText(path_, "");
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_NE(tsl::registry::LastFailure().find(path_), std::string::npos) << tsl::registry::LastFailure();
+    EXPECT_NE(tsl::registry::LastFailure().find("Access is denied."), std::string::npos);
+    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+  }
+  // A registry whose folder is a file (this binds root too): the file named, with the cause.
+  WriteText(dir_ + "/file", "");
+  const std::string inside = dir_ + "/file/registry.reg";
+  setenv("TSL_REGISTRY", inside.c_str(), 1);
+  HKEY key = nullptr;
+  EXPECT_NE(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(tsl::registry::LastFailure(), "cannot read the registry file " + inside + ": Not a directory");
+  setenv("TSL_REGISTRY", path_.c_str(), 1);
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "K"));
+  EXPECT_EQ(tsl::registry::LastFailure(), "");
+}
+
+TEST_F(Registry, KeysDeeperThanTheLimitAreRefused) {
+  std::string path = "k";
+  for (int i = 1; i < 512; ++i) path += "\\k";
+  HKEY key = Create(HKEY_LOCAL_MACHINE, path.c_str());
+  HKEY deeper = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(key, "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(deeper, nullptr);
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, FailedWriteOnAFullDiskLeavesAllAsItWas) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
   ASSERT_EQ(SetString(key, "v", "before"), ERROR_SUCCESS);

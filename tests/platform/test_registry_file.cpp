@@ -128,6 +128,25 @@ struct BadCase {
   const char* what;
 };
 
+// "\\k\\k..." with `levels` names.
+std::string Deep(int levels) {
+  std::string path;
+  for (int i = 0; i < levels; ++i) path += "\\k";
+  return path;
+}
+
+// The deepest key the platform allows still parses, and its tree copies and writes.
+TEST(RegFileParse, AKeyAtTheDepthLimitParses) {
+  RegTree tree;
+  std::string error;
+  ASSERT_TRUE(ParseRegText(kHeader + "[HKEY_LOCAL_MACHINE" + Deep(512) + "]\n\"v\"=dword:1\n", "f.reg", tree, error))
+      << error;
+  const RegTree copy = tree;
+  RegTree again;
+  ASSERT_TRUE(ParseRegText(FormatRegText(copy), "f.reg", again, error)) << error;
+  EXPECT_EQ(again, tree);
+}
+
 TEST(RegFileParse, RefusesMalformedTextNamingFileAndLine) {
   const std::string k = kHeader + "[HKEY_LOCAL_MACHINE\\K]\n";  // values start on line 3
   const std::vector<BadCase> cases = {
@@ -160,6 +179,8 @@ TEST(RegFileParse, RefusesMalformedTextNamingFileAndLine) {
       {k + "\"x\"=hex(zz):00\n", 3, "hex(...) needs a type"},
       {k + "\"x\"=hex()\n", 3, "hex(...) needs a type"},
       {k + "\"x\"=hex;01\n", 3, "expected ':' after hex"},
+      {kHeader + "[HKEY_LOCAL_MACHINE" + Deep(513) + "]\n", 2, "keys may lie at most 512 levels below their root"},
+      {kHeader + "[HKEY_LOCAL_MACHINE\\K]\n[HKEY_CLASSES_ROOT" + Deep(40000) + "]\n", 3, "40000 levels deep"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);

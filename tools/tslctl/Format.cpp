@@ -7,6 +7,7 @@
 #include "platform/bstr.h"
 #include "platform/messages.h"
 #include "platform/oledate.h"
+#include "platform/registry.h"
 
 namespace tslctl {
 
@@ -108,5 +109,14 @@ std::string FailureText(HRESULT hr) {
 }
 
 std::string FailureWithCode(HRESULT hr) { return FailureText(hr) + " (" + HResultText(hr) + ")"; }
+
+}  // namespace tslctl
+
+namespace tslctl {
+
+std::string RegistryCause() {
+  const std::string cause = tsl::registry::LastFailure();
+  return cause.empty() ? "" : "; " + cause;
+}
 
 }  // namespace tslctl

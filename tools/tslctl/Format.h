@@ -44,5 +44,8 @@ std::optional<std::string> Description(IErrorInfo* errorInfo);
 std::string FailureText(HRESULT hr);
 // FailureText followed by the code in parentheses: "Access is denied. (0x80070005)".
 std::string FailureWithCode(HRESULT hr);
+// What the registry last failed on, naming its file (and the line of a malformed one), as
+// "; FILE, line N: what"; "" when nothing failed there.
+std::string RegistryCause();
 
 }  // namespace tslctl

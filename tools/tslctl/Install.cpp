@@ -38,7 +38,8 @@ void CallEntry(const fs::path& module, const char* entry) {
   const auto function = reinterpret_cast<HRESULT (*)()>(dlsym(library.get(), entry));
   if (function == nullptr) throw CFailure(module.string() + " has no " + entry);
   if (const HRESULT hr = function(); FAILED(hr)) {
-    throw CFailure(std::string(entry) + " of " + module.string() + " failed: " + FailureWithCode(hr));
+    throw CFailure(std::string(entry) + " of " + module.string() + " failed: " + FailureWithCode(hr) +
+                   RegistryCause());
   }
 }
 

@@ -26,7 +26,8 @@ tsl::com::ComPtr<T> Create(const char* progId, const char* what) {
                           reinterpret_cast<void**>(&object));
   }
   if (FAILED(hr)) {
-    throw CFailure(std::string("cannot create ") + what + " (" + progId + "): " + FailureWithCode(hr));
+    throw CFailure(std::string("cannot create ") + what + " (" + progId + "): " + FailureWithCode(hr) +
+                   RegistryCause());
   }
   return object;
 }

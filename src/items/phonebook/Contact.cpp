@@ -81,10 +81,15 @@ int SortRank(int pit) {
 }
 
 // The name without its last `cut` units, never ending in half a character.
-std::u16string CutName(std::u16string name, std::size_t cut) {
-  name.resize(name.size() - std::min(cut, name.size()));
-  if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
-  return name;
+// Attempts that cut the name one character each before the rest is found by bisection.
+constexpr std::size_t kCutOneByOne = 16;
+
+// The name without its last `cut` characters, never ending inside a surrogate pair; only the
+// part kept is copied.
+std::u16string CutName(std::u16string_view name, std::size_t cut) {
+  std::u16string_view kept = name.substr(0, name.size() - std::min(cut, name.size()));
+  if (!kept.empty() && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) kept.remove_suffix(1);
+  return std::u16string(kept);
 }
 
 }  // namespace
@@ -271,8 +276,9 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
       if (pit == PIT_CONTACT_GROUP_ID && !ctx.IsSupported(pit)) continue;
       hr = entry.AddField(type, BSTR(u""), field->GetLong());
     } else if (field->GetVariant().vt == VT_BSTR) {
-      std::u16string text = field->GetString().str();
-      if (type == QCL_FIELD_NAME) text = CutName(std::move(text), cut);
+      // The value's own text: a name is copied only as far as it is kept.
+      const std::u16string& stored = field->GetVariant().bstrVal.str();
+      std::u16string text = type == QCL_FIELD_NAME ? CutName(stored, cut) : stored;
       if (text.empty()) continue;
       hr = entry.AddField(type, BSTR(std::move(text)), 0);
     } else {
@@ -306,12 +312,14 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
     for (std::size_t i = 0; i < GetChildCount(); ++i) {
       const auto* field = static_cast<const CPropertyPhoneItem*>(GetChild(i));
       if (field->GetPit() == PIT_CONTACT_NAME && field->GetVariant().vt == VT_BSTR)
-        longestName = std::max(longestName, field->GetString().Length());
+        longestName = std::max(longestName, field->GetVariant().bstrVal.str().size());
     }
-    // While the phone finds the name too long it is cut by one more character, until one is left.
-    for (std::size_t cut = 0;; ++cut) {
+    // While the phone finds the name too long it is cut by one more character, each refusal
+    // reported, until one is left. A name still refused after kCutOneByOne attempts is measured
+    // by bisection instead, so that an endless name costs a few attempts, not one per character.
+    LONG location = 0;
+    for (std::size_t cut = 0; cut < kCutOneByOne; ++cut) {
       FillEntry(ctx, entry, choose, cut);
-      LONG location = 0;
       if (SUCCEEDED(phonebook->WriteEntry(&location, &entry))) {
         SetStatus(ITEM_WRITTEN);
         return;
@@ -319,6 +327,40 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
       const LONG error = AdapterErrorOf(*phonebook);
       ctx.ReportAdapterError(error, own);
       if (error != QCL_ERROR_NAME_TOO_LONG || cut + 1 >= longestName) return;
+    }
+    // Lengths below `refused` are searched; `accepted` is the longest the phone took (0: none yet).
+    // Every probe the phone takes is deleted again, and the longest is written at the end.
+    std::size_t accepted = 0;
+    std::size_t refused = longestName - kCutOneByOne + 1;
+    while (accepted + 1 < refused) {
+      const std::size_t length = accepted + (refused - accepted) / 2;
+      ctx.CheckCancel();
+      FillEntry(ctx, entry, choose, longestName - length);
+      if (SUCCEEDED(phonebook->WriteEntry(&location, &entry))) {
+        if (FAILED(phonebook->DeleteEntry(memory, storage, location))) {
+          // The probe stays on the phone under the name it took: nothing is written twice.
+          ReportAdapterErrorOf(ctx, *phonebook, own);
+          SetStatus(ITEM_WRITTEN);
+          return;
+        }
+        accepted = length;
+        continue;
+      }
+      const LONG error = AdapterErrorOf(*phonebook);
+      if (error != QCL_ERROR_NAME_TOO_LONG) {
+        ctx.ReportAdapterError(error, own);
+        return;
+      }
+      refused = length;
+    }
+    // The one report of the refusals the search met.
+    ctx.ReportAdapterError(QCL_ERROR_NAME_TOO_LONG, own);
+    if (accepted == 0) return;
+    FillEntry(ctx, entry, choose, longestName - accepted);
+    if (SUCCEEDED(phonebook->WriteEntry(&location, &entry))) {
+      SetStatus(ITEM_WRITTEN);
+    } else {
+      ReportAdapterErrorOf(ctx, *phonebook, own);
     }
   });
 }
