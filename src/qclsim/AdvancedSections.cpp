@@ -1,5 +1,6 @@
 #include "qclsim/AdvancedSections.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/bstr.h"
@@ -52,18 +53,31 @@ void LoadBearers(const CImageNode& group, WapGroupData& data) {
     item.ExpectObject({"session", "type", "destAddress", "gatewayAddress", "userName", "password", "authType",
                        "dataCallType", "analogCallSpeed", "isdnCallSpeed", "loginType", "postDialWindow",
                        "contextOpenType", "destAddressType"});
-    const std::pair<LONG, LONG> key{item.Integer("session", 0, 1), item.Integer("type", 0, 5)};
-    WapBearerData bearer;
-    for (const auto& t : kBearerTexts) bearer.*t.field = Text(item, t.key);
-    for (const auto& n : kBearerNumbers) bearer.*n.field = Number(item, n.key, bearer.*n.field);
-    if (!data.bearers.emplace(key, std::move(bearer)).second) item.FailHere("a second bearer of this session and type");
+    WapBearerEntry entry;
+    entry.session = static_cast<LONG>(item.Integer("session", 0, 1));
+    entry.type = static_cast<LONG>(item.Integer("type", 0, 5));
+    if (data.FindBearer(entry.session, entry.type)) item.FailHere("a second bearer of this session and type");
+    for (const auto& t : kBearerTexts) entry.data.*t.field = Text(item, t.key);
+    for (const auto& n : kBearerNumbers) entry.data.*n.field = Number(item, n.key, entry.data.*n.field);
+    for (const auto& [key, value] : item.Value().items())
+      if (key != "session" && key != "type") entry.keys.push_back(key);
+    data.bearers.push_back(std::move(entry));
   }
 }
 
-Json SaveBearer(const std::pair<LONG, LONG>& key, const WapBearerData& bearer) {
-  Json item = {{"session", key.first}, {"type", key.second}};
-  for (const auto& t : kBearerTexts) item[t.key] = Utf16ToUtf8(bearer.*t.field);
-  for (const auto& n : kBearerNumbers) item[n.key] = bearer.*n.field;
+// The values the image named, in its order, then every other one that no longer has its default.
+Json SaveBearer(const WapBearerEntry& entry) {
+  const WapBearerData defaults;
+  auto named = [&](const char* key) { return std::find(entry.keys.begin(), entry.keys.end(), key) != entry.keys.end(); };
+  Json values = Json::object();
+  for (const auto& t : kBearerTexts)
+    if (named(t.key) || entry.data.*t.field != defaults.*t.field) values[t.key] = Utf16ToUtf8(entry.data.*t.field);
+  for (const auto& n : kBearerNumbers)
+    if (named(n.key) || entry.data.*n.field != defaults.*n.field) values[n.key] = entry.data.*n.field;
+  Json item = {{"session", entry.session}, {"type", entry.type}};
+  for (const std::string& key : entry.keys) item[key] = values[key];
+  for (const auto& [key, value] : values.items())
+    if (!item.contains(key)) item[key] = value;
   return item;
 }
 
@@ -123,7 +137,7 @@ void CWapSection::SaveTo(Json& image) const {
   Json list = Json::array();
   for (const WapGroupData& group : groups) {
     Json bearers = Json::array();
-    for (const auto& [key, bearer] : group.bearers) bearers.push_back(SaveBearer(key, bearer));
+    for (const WapBearerEntry& bearer : group.bearers) bearers.push_back(SaveBearer(bearer));
     list.push_back({{"name", Utf16ToUtf8(group.name)},
                     {"homepage", Utf16ToUtf8(group.homepage)},
                     {"sessionSecurity", group.sessionSecurity},
@@ -138,6 +152,12 @@ void CWapSection::SaveTo(Json& image) const {
   for (const WapBookmarkData& b : bookmarks)
     marks.push_back({{"id", b.id}, {"title", Utf16ToUtf8(b.title)}, {"url", Utf16ToUtf8(b.url)}, {"status", b.status}});
   image[kName] = {{"activeGroup", activeGroup}, {"groups", std::move(list)}, {"bookmarks", std::move(marks)}};
+}
+
+WapBearerEntry* WapGroupData::FindBearer(LONG session, LONG type) {
+  for (WapBearerEntry& entry : bearers)
+    if (entry.session == session && entry.type == type) return &entry;
+  return nullptr;
 }
 
 std::optional<SHORT> CWapSection::FreeBookmarkId() const {

@@ -2,7 +2,6 @@
 // hand out; the engine converts them.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,12 +19,19 @@ struct WapBearerData {
        contextOpenType = 1, destAddressType = 0;
 };
 
+struct WapBearerEntry {
+  LONG session = 0, type = 0;
+  WapBearerData data;
+  std::vector<std::string> keys;  // the values the image named, in its order: saved the same way
+};
+
 struct WapGroupData {
   std::u16string name, homepage;
   LONG sessionSecurity = 0, sessionType = 0, bearerType = 0, status = 0;
   BYTE activeClBearer = 0, activeCoBearer = 0;
-  // By (session type, bearer type): the combinations the group has.
-  std::map<std::pair<LONG, LONG>, WapBearerData> bearers;
+  // The (session type, bearer type) combinations the group has, in the image's order.
+  std::vector<WapBearerEntry> bearers;
+  WapBearerEntry* FindBearer(LONG session, LONG type);
 };
 
 struct WapBookmarkData {

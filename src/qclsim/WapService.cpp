@@ -65,10 +65,9 @@ HRESULT CWapService::GetBearer(LONG sessionType, LONG bearerType, IQclWapBearer*
   if (call.Failed()) return call.Result();
   if (!currentGroup_ || *currentGroup_ >= static_cast<LONG>(Wap(call).groups.size()))
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
-  const auto& bearers = Wap(call).groups[*currentGroup_].bearers;
-  const auto found = bearers.find({sessionType, bearerType});
-  if (found == bearers.end()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
-  *bearer = tsl::com::MakeObject<CWapBearer>(*currentGroup_, sessionType, bearerType, found->second).Detach();
+  const WapBearerEntry* found = Wap(call).groups[*currentGroup_].FindBearer(sessionType, bearerType);
+  if (found == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  *bearer = tsl::com::MakeObject<CWapBearer>(*currentGroup_, sessionType, bearerType, found->data).Detach();
   return S_OK;
 }
 
@@ -79,9 +78,9 @@ HRESULT CWapService::StoreBearer(IQclWapBearer* bearer) {
   if (source == nullptr) return E_POINTER;
   auto& groups = Wap(call).groups;
   if (source->Group() >= static_cast<LONG>(groups.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
-  const auto found = groups[source->Group()].bearers.find({source->Session(), source->Type()});
-  if (found == groups[source->Group()].bearers.end()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
-  found->second = source->Data();
+  WapBearerEntry* found = groups[source->Group()].FindBearer(source->Session(), source->Type());
+  if (found == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  found->data = source->Data();
   call.Changed();
   return S_OK;
 }
