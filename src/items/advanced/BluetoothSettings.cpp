@@ -68,9 +68,13 @@ void CBluetoothSettings::CountEraseWork(CTaskContext& ctx) {
 
 void CBluetoothSettings::CountWriteWork(CTaskContext& ctx) { CountEraseThenChildren(ctx); }
 
-void CBluetoothSettings::ReadFromPhone(CTaskContext& ctx) {
-  if (!IsChosen(ctx)) return;
-  const bool done = Guarded(ctx, PIT_BT_SETTINGS, [&] {
+namespace {
+
+// Settings 0 to 2 as the phone gives them, the first announced once; a refusal is reported but
+// for the device name (a phone without one). Answers whether the walk ran to its end.
+template <class Work>
+bool ForEachSetting(CTaskContext& ctx, Work work) {
+  return Guarded(ctx, PIT_BT_SETTINGS, [&] {
     const ComPtr<IQclBluetoothService> bluetooth = BluetoothService(ctx);
     bool announced = false;
     for (LONG n = 0; n < 3; ++n) {
@@ -81,39 +85,36 @@ void CBluetoothSettings::ReadFromPhone(CTaskContext& ctx) {
       }
       if (!announced) ctx.ReportProgress(PIT_BT_SETTINGS, 0);
       announced = true;
-      // Only a value that was read is in memory; a failed getter is said.
-      if (const HRESULT hr = ReadSetting(*this, n, Required(setting)); FAILED(hr))
-        ctx.ReportFailure(hr, kSettingPits[n]);
-      else
-        ctx.MarkInMemory(kSettingPits[n]);
-      ctx.ReportProgress(kSettingPits[n], 1);
+      work(*bluetooth, n, Required(setting));
     }
+  });
+}
+
+}  // namespace
+
+void CBluetoothSettings::ReadFromPhone(CTaskContext& ctx) {
+  if (!IsChosen(ctx)) return;
+  const bool done = ForEachSetting(ctx, [&](IQclBluetoothService&, LONG n, IQclBluetoothSetting& setting) {
+    // Only a value that was read is in memory; a failed getter is said.
+    if (const HRESULT hr = ReadSetting(*this, n, setting); FAILED(hr))
+      ctx.ReportFailure(hr, kSettingPits[n]);
+    else
+      ctx.MarkInMemory(kSettingPits[n]);
+    ctx.ReportProgress(kSettingPits[n], 1);
   });
   if (done) SetStatus(ITEM_READ);
 }
 
 void CBluetoothSettings::EraseFromPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  Guarded(ctx, PIT_BT_SETTINGS, [&] {
-    const ComPtr<IQclBluetoothService> bluetooth = BluetoothService(ctx);
-    bool announced = false;
-    for (LONG n = 0; n < 3; ++n) {
-      ComPtr<IQclBluetoothSetting> setting;
-      if (const HRESULT hr = bluetooth->GetSetting(n, &setting); FAILED(hr)) {
-        if (!IsSilentRefusal(n)) ctx.ReportFailure(hr, PIT_BT_SETTINGS);
-        continue;
-      }
-      if (!announced) ctx.ReportProgress(PIT_BT_SETTINGS, 0);
-      announced = true;
-      IQclBluetoothSetting& object = Required(setting);
-      // Off, visibility 2, no name.
-      const HRESULT put = n == QCL_BT_ACTIVATION   ? object.SetActivation(VARIANT_FALSE)
-                          : n == QCL_BT_VISIBILITY ? object.SetVisibility(2)
-                                                   : object.SetDeviceName(BSTR(u""));
-      if (FAILED(put)) ctx.ReportFailure(put, kSettingPits[n]);
-      ctx.ReportProgress(kSettingPits[n], 1);
-      if (const HRESULT hr = bluetooth->StoreSetting(n, setting.Get()); FAILED(hr)) ctx.ReportFailure(hr, PIT_BT_SETTINGS);
-    }
+  ForEachSetting(ctx, [&](IQclBluetoothService& bluetooth, LONG n, IQclBluetoothSetting& setting) {
+    // Off, visibility 2, no name.
+    const HRESULT put = n == QCL_BT_ACTIVATION   ? setting.SetActivation(VARIANT_FALSE)
+                        : n == QCL_BT_VISIBILITY ? setting.SetVisibility(2)
+                                                 : setting.SetDeviceName(BSTR(u""));
+    if (FAILED(put)) ctx.ReportFailure(put, kSettingPits[n]);
+    ctx.ReportProgress(kSettingPits[n], 1);
+    if (const HRESULT hr = bluetooth.StoreSetting(n, &setting); FAILED(hr)) ctx.ReportFailure(hr, PIT_BT_SETTINGS);
   });
 }
 
