@@ -221,6 +221,24 @@ TEST_F(AdvancedTest, AGroupWalkEndsAfterTheLastEightBitNumber) {
   EXPECT_EQ(CallCount("WapService.GetSettingGroup") - before, 512);
 }
 
+// A backup with more groups than the phone has: what has no place is reported, not dropped.
+TEST_F(AdvancedTest, GroupsThePhoneHasNoPlaceForAreReported) {
+  Json image = DemoImage();
+  image["gprs"]["groups"].push_back({{"setName", "Third"}});
+  AttachJson(image);
+  Select(TSL_ENG_ITEM_ADVANCED_FUNCTIONS);
+  ASSERT_EQ(Read(), S_OK);
+  image["wap"]["groups"].erase(2);
+  image["gprs"]["groups"].erase(2);
+  Remove();
+  AttachJson(image);
+  ASSERT_EQ(Write(), S_OK);
+  const std::vector<std::string> failures = Failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find(std::to_string(TSL_ENG_ITEM_WAP_SETTINGS)), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find(std::to_string(TSL_ENG_ITEM_GPRS_SETTING_GROUPS)), std::string::npos) << failures[1];
+}
+
 TEST_F(AdvancedTest, ABookmarkThatCannotBeDeletedEndsTheEraseReported) {
   AttachJson(DemoImage());
   Select(TSL_ENG_ITEM_WAP_BOOKMARKS);

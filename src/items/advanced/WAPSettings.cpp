@@ -125,7 +125,11 @@ void CWAPSettings::WriteToPhone(CTaskContext& ctx) {
   const int count = std::min<int>(static_cast<int>(groups.size()), kGroupNumbers);
   for (int k = 0; k < count; ++k) {
     ComPtr<IQclWapSettingGroup> object;
-    if (FAILED(wap->GetSettingGroup(static_cast<BYTE>(k), &object))) break;
+    // A phone with fewer groups than the backup: the rest cannot be written, and that is said.
+    if (const HRESULT hr = wap->GetSettingGroup(static_cast<BYTE>(k), &object); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_WAP_SETTING_GROUP);
+      break;
+    }
     bool ok = groups[k]->WriteToQclGroup(ctx, static_cast<BYTE>(k), Required(object));
     ctx.ReportProgress(PIT_WAP_SETTING_GROUP, 1);
     groups[k]->SetStatus(ITEM_WRITTEN);
