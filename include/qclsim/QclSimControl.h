@@ -20,6 +20,9 @@
 
 inline constexpr char kQclSimTerminalManagerProgId[] = "QuendaCL.TerminalManager";
 inline constexpr char kQclSimImageVariable[] = "TSL_PHONE_IMAGE";
+// How long (milliseconds, default 5000) an attach waits for another process to let the same
+// phone image go before it fails with "the phone is in use by another program".
+inline constexpr char kQclSimLockWaitVariable[] = "TSL_PHONE_LOCK_WAIT_MS";
 
 // Adapter error numbers of the simulated phone's own refusals (any HRESULT is E_FAIL).
 inline constexpr LONG QCLSIM_ERROR_NO_PHONE = 7700;       // no phone is attached
@@ -60,5 +63,9 @@ struct IQclSimControl : IUnknown {
   // 6 GSM third generation), for clients that show it: the engine's interface does not carry it.
   // E_FAIL with no phone attached.
   virtual HRESULT GetNetworkType(LONG* networkType) = 0;
+  // Every operation of every service, in name order, by index from 0: the names SetFault,
+  // SetDelay and GetCallCount take. E_INVALIDARG for an index past the last.
+  virtual HRESULT GetOperationCount(LONG* count) = 0;
+  virtual HRESULT GetOperation(LONG index, BSTR* name) = 0;
 };
 TSL_INTERFACE_ID(IQclSimControl, "{7DFF4AC3-0096-4CBA-9EF5-BC95D5CBD167}")

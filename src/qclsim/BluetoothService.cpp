@@ -3,9 +3,23 @@
 #include "qclsim/AdvancedSections.h"
 #include "qclsim/BluetoothSetting.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
 
 namespace {
+const COperationTable kOperations{
+    "BluetoothService.StoreSetting",
+    "BluetoothService.GetSetting",
+    "BluetoothService.GetAdapterError",
+    "BluetoothSetting.GetActivation",
+    "BluetoothSetting.SetActivation",
+    "BluetoothSetting.GetVisibility",
+    "BluetoothSetting.SetVisibility",
+    "BluetoothSetting.GetDeviceName",
+    "BluetoothSetting.SetDeviceName",
+    "BluetoothSetting.GetAdapterError",
+};
 bool Known(const CBluetoothSection& section, LONG number) {
   return number == QCL_BT_ACTIVATION || number == QCL_BT_VISIBILITY ||
          (number == QCL_BT_DEVICE_NAME && section.hasDeviceName);

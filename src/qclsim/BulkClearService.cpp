@@ -5,8 +5,16 @@
 #include <cstring>
 
 #include "platform/com.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "BulkClearService.SendRequest",
+    "BulkClearService.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

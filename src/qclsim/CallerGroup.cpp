@@ -1,8 +1,27 @@
 #include "qclsim/CallerGroup.h"
 
 #include "qclsim/Icon.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "CallerGroup.GetId",
+    "CallerGroup.SetId",
+    "CallerGroup.GetName",
+    "CallerGroup.SetName",
+    "CallerGroup.GetRingingTone",
+    "CallerGroup.SetRingingTone",
+    "CallerGroup.GetIconActive",
+    "CallerGroup.SetIconActive",
+    "CallerGroup.GetIcon",
+    "CallerGroup.SetIcon",
+    "CallerGroup.GetVibra",
+    "CallerGroup.SetVibra",
+    "CallerGroup.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CCallerGroup::GetId(LONG* id) {
   CCall call = Enter("CallerGroup.GetId", Needs::Nothing);

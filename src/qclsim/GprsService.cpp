@@ -3,9 +3,25 @@
 #include "qclsim/AdvancedSections.h"
 #include "qclsim/GprsGroup.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
 
 namespace {
+const COperationTable kOperations{
+    "GprsService.StoreGroup",
+    "GprsService.GetGroup",
+    "GprsService.SetActiveGroup",
+    "GprsService.GetActiveGroup",
+    "GprsService.GetAdapterError",
+    "GprsGroup.GetAccessPointName",
+    "GprsGroup.SetAccessPointName",
+    "GprsGroup.GetSetName",
+    "GprsGroup.SetSetName",
+    "GprsGroup.GetActiveSetValue",
+    "GprsGroup.SetActiveSetValue",
+    "GprsGroup.GetAdapterError",
+};
 CGprsSection& Gprs(CCall& call) { return call.Phone().Get<CGprsSection>(); }
 
 HRESULT HandOut(CCall& call, const GprsGroupData& data, IQclGprsGroup** group) {

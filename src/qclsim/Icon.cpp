@@ -1,6 +1,18 @@
 #include "qclsim/Icon.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "Icon.GetSize",
+    "Icon.GetByte",
+    "Icon.SetByte",
+    "Icon.SetFormat",
+    "Icon.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

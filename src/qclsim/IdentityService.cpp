@@ -1,6 +1,17 @@
 #include "qclsim/IdentityService.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "IdentityService.ReadProductCode",
+    "IdentityDetails.ReadImei",
+    "IdentityDetails.ReadPhoneId",
+    "IdentityService.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

@@ -2,7 +2,18 @@
 
 #include <utility>
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "LegacyPhonebookEntry.GetName",
+    "LegacyPhonebookEntry.GetNumber",
+    "LegacyPhonebookEntry.GetGroup",
+    "LegacyPhonebookEntry.GetAdapterError",
+};
+}  // namespace
 
 namespace {
 

@@ -80,6 +80,7 @@ CPhoneModel::CPhoneModel() {
 CPhoneModel::~CPhoneModel() {
   std::lock_guard lock(mutex_);
   SaveQuietly();
+  imageLock_.Release();
 }
 
 void CPhoneModel::CountCall(std::string_view operation) { ++callCounts_[std::string(operation)]; }
@@ -124,12 +125,18 @@ bool CPhoneModel::Attach() {
     throw CSimError(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no phone image is configured (set " +
                                                                   std::string(kQclSimImageVariable) + ")");
   }
-  const Json image = ReadImage(imagePath_);
+  // Another process with the image attached would save over what this one writes.
+  imageLock_.Acquire(imagePath_);
   PhoneState state;
   try {
+    const Json image = ReadImage(imagePath_);
     state.Load(image);
   } catch (const CImageError& e) {
+    imageLock_.Release();
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(imagePath_, e.what()));
+  } catch (...) {
+    imageLock_.Release();
+    throw;
   }
   imageFaults_.Clear();
   state.Get<CFaultsSection>().ApplyTo(imageFaults_);
@@ -142,9 +149,10 @@ bool CPhoneModel::Attach() {
 bool CPhoneModel::Remove() {
   std::lock_guard lock(mutex_);
   if (!state_) return false;
-  SaveLocked();
+  SaveLocked();  // before the lock goes, so the next process reads what changed
   state_.reset();
   imageFaults_.Clear();
+  imageLock_.Release();
   notifier_.PostRemoved();
   return true;
 }

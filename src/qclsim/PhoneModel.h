@@ -14,6 +14,7 @@
 #include "platform/hresult.h"
 #include "qclsim/AdvancedSections.h"
 #include "qclsim/FaultTable.h"
+#include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
@@ -117,6 +118,7 @@ class CPhoneModel {
 
   std::recursive_mutex mutex_;
   std::string imagePath_;
+  CImageLock imageLock_;  // held from attach to removal: one process per phone
   std::optional<PhoneState> state_;
   bool changed_ = false;
   CFaultTable imageFaults_;

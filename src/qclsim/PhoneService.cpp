@@ -1,8 +1,18 @@
 #include "qclsim/PhoneService.h"
 
 #include "platform/oledate.h"
+#include "qclsim/OperationTable.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "PhoneService.GetMediaType",
+    "LegacyPhone.GetDateTime",
+    "LegacyPhone.SetDateTime",
+    "PhoneService.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CPhoneService::GetMediaType(LONG* mediaType, LONG* port) {
   CCall call = Enter("PhoneService.GetMediaType");

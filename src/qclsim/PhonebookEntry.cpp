@@ -1,6 +1,23 @@
 #include "qclsim/PhonebookEntry.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "PhonebookEntry.GetFieldCount",
+    "PhonebookEntry.SelectField",
+    "PhonebookEntry.GetFieldType",
+    "PhonebookEntry.GetFieldText",
+    "PhonebookEntry.GetFieldNumber",
+    "PhonebookEntry.DeleteField",
+    "PhonebookEntry.AddField",
+    "PhonebookEntry.SetStorage",
+    "PhonebookEntry.SetMemory",
+    "PhonebookEntry.GetAdapterError",
+};
+}  // namespace
 
 const ContactField* CPhonebookEntry::Selected(CCall& call) {
   if (call.Failed()) return nullptr;

@@ -4,9 +4,30 @@
 
 #include "qclsim/CallerGroup.h"
 #include "qclsim/LegacyPhonebookEntry.h"
+#include "qclsim/OperationTable.h"
 #include "qclsim/PhonebookEntry.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "PhonebookService.GetMemoryStatus",
+    "PhonebookService.GetAdapterError",
+    "PhonebookService.ReadEntry",
+    "PhonebookService.DeleteEntry",
+    "PhonebookService.CreateEntry",
+    "PhonebookService.WriteEntry",
+    "PhonebookService.BeginUpdate",
+    "PhonebookService.EndUpdate",
+    "PhonebookService.ReadCallerGroup",
+    "PhonebookService.WriteCallerGroup",
+    "LegacyPhonebook.GetMemoryStatus",
+    "LegacyPhonebook.ReadEntry",
+    "LegacyPhonebook.GetCapabilities",
+    "LegacyPhonebook.ReadCallerGroup",
+    "LegacyPhonebook.WriteCallerGroup",
+};
+}  // namespace
 
 namespace {
 

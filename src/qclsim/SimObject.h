@@ -10,6 +10,7 @@
 
 #include "platform/module.h"
 #include "platform/unknown.h"
+#include "qclsim/OperationTable.h"
 #include "qclsim/PhoneModel.h"
 #include "qclsim/QclSimControl.h"
 
@@ -29,6 +30,7 @@ class CCall {
  public:
   CCall(std::string_view operation, Needs needs, LONG& lastAdapterError)
       : model_(CPhoneModel::Instance()), lock_(model_.Mutex()), lastAdapterError_(lastAdapterError) {
+    COperationTable::Check(operation);
     model_.CountCall(operation);
     if (const LONG delay = model_.DelayOf(operation); delay > 0) {
       lock_.unlock();

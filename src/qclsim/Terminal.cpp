@@ -1,6 +1,15 @@
 #include "qclsim/Terminal.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "Terminal.GetIdentifier",
+    "Terminal.GetNetworkType",
+};
+}  // namespace
 
 HRESULT CTerminal::GetIdentifier(BSTR* identifier) {
   CCall call = Enter("Terminal.GetIdentifier", Needs::CurrentModel);

@@ -4,9 +4,20 @@
 
 #include "platform/errorinfo.h"
 #include "platform/oledate.h"
+#include "qclsim/OperationTable.h"
 #include "qclsim/Terminal.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "TerminalManager.StartNotifications",
+    "TerminalManager.StopNotifications",
+    "TerminalManager.GetCurrentTerminal",
+    "TerminalManager.GetDateTime",
+    "TerminalManager.SetDateTime",
+};
+}  // namespace
 
 namespace {
 
@@ -189,6 +200,20 @@ HRESULT CTerminalManager::GetNetworkType(LONG* networkType) {
   std::lock_guard lock(model.Mutex());
   if (!model.Attached()) return E_FAIL;
   *networkType = model.State().Get<CConnectionSection>().networkType;
+  return S_OK;
+}
+
+HRESULT CTerminalManager::GetOperationCount(LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<LONG>(COperationTable::All().size());
+  return S_OK;
+}
+
+HRESULT CTerminalManager::GetOperation(LONG index, BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  const std::vector<std::string>& all = COperationTable::All();
+  if (index < 0 || static_cast<std::size_t>(index) >= all.size()) return E_INVALIDARG;
+  *name = BSTR(Utf8ToUtf16(all[static_cast<std::size_t>(index)]));
   return S_OK;
 }
 

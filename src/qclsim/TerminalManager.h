@@ -38,6 +38,8 @@ class CTerminalManager final
   HRESULT ClearFaults() override;
   HRESULT GetCallCount(const BSTR& operation, LONG* count) override;
   HRESULT GetNetworkType(LONG* networkType) override;
+  HRESULT GetOperationCount(LONG* count) override;
+  HRESULT GetOperation(LONG index, BSTR* name) override;
 
  private:
   std::vector<tsl::com::ComPtr<IQclTerminalEvents>> Sinks() override;

@@ -1,6 +1,16 @@
 #include "qclsim/Tone.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "Tone.GetToneId",
+    "Tone.GetToneFlag",
+    "Tone.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CTone::GetToneId(SHORT* id) {
   CCall call = Enter("Tone.GetToneId", Needs::Nothing);

@@ -1,8 +1,17 @@
 #include "qclsim/ToneList.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/Tone.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "ToneList.GetToneCount",
+    "ToneList.GetTone",
+    "ToneList.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CToneList::GetToneCount(LONG* count) {
   CCall call = Enter("ToneList.GetToneCount", Needs::Nothing);

@@ -1,8 +1,16 @@
 #include "qclsim/ToneService.h"
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/ToneList.h"
 
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "ToneService.GetToneList",
+    "ToneService.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CToneService::GetToneList(IQclToneList** list) {
   CCall call = Enter("ToneService.GetToneList", Needs::CurrentModel);

@@ -1,6 +1,38 @@
 #include "qclsim/WapBearer.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
+
+namespace {
+const COperationTable kOperations{
+    "WapBearer.GetDestAddress",
+    "WapBearer.SetDestAddress",
+    "WapBearer.GetGatewayAddress",
+    "WapBearer.SetGatewayAddress",
+    "WapBearer.GetUserName",
+    "WapBearer.SetUserName",
+    "WapBearer.GetPassword",
+    "WapBearer.SetPassword",
+    "WapBearer.GetAuthType",
+    "WapBearer.SetAuthType",
+    "WapBearer.GetDataCallType",
+    "WapBearer.SetDataCallType",
+    "WapBearer.GetAnalogCallSpeed",
+    "WapBearer.SetAnalogCallSpeed",
+    "WapBearer.GetIsdnCallSpeed",
+    "WapBearer.SetIsdnCallSpeed",
+    "WapBearer.GetLoginType",
+    "WapBearer.SetLoginType",
+    "WapBearer.GetPostDialWindow",
+    "WapBearer.SetPostDialWindow",
+    "WapBearer.GetContextOpenType",
+    "WapBearer.SetContextOpenType",
+    "WapBearer.GetDestAddressType",
+    "WapBearer.SetDestAddressType",
+    "WapBearer.GetAdapterError",
+};
+}  // namespace
 
 HRESULT CWapBearer::QueryInterface(REFIID iid, void** out) {
   // Each detail interface belongs to its bearer types; the others are not there.

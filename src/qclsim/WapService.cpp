@@ -7,9 +7,49 @@
 #include "qclsim/WapBookmark.h"
 #include "qclsim/WapSettingGroup.h"
 
+#include "qclsim/OperationTable.h"
+
 namespace tsl::qclsim {
 
 namespace {
+const COperationTable kOperations{
+    "WapService.GetSettingGroup",
+    "WapService.StoreSettingGroup",
+    "WapService.GetActiveGroup",
+    "WapService.SetActiveGroup",
+    "WapService.GetBearer",
+    "WapService.StoreBearer",
+    "WapBookmarks.GetBookmark",
+    "WapBookmarks.AddBookmark",
+    "WapBookmarks.DeleteBookmark",
+    "WapService.GetAdapterError",
+    "WapSettingGroup.GetName",
+    "WapSettingGroup.SetName",
+    "WapSettingGroup.GetHomepage",
+    "WapSettingGroup.SetHomepage",
+    "WapSettingGroup.GetSessionSecurity",
+    "WapSettingGroup.SetSessionSecurity",
+    "WapSettingGroup.GetSessionType",
+    "WapSettingGroup.SetSessionType",
+    "WapSettingGroup.GetBearerType",
+    "WapSettingGroup.SetBearerType",
+    "WapSettingGroup.GetActiveClBearer",
+    "WapSettingGroup.SetActiveClBearer",
+    "WapSettingGroup.GetActiveCoBearer",
+    "WapSettingGroup.SetActiveCoBearer",
+    "WapSettingGroup.GetStatus",
+    "WapSettingGroup.SetStatus",
+    "WapSettingGroup.GetAdapterError",
+    "WapBookmark.GetId",
+    "WapBookmark.SetId",
+    "WapBookmark.GetTitle",
+    "WapBookmark.SetTitle",
+    "WapBookmark.GetUrl",
+    "WapBookmark.SetUrl",
+    "WapBookmark.GetStatus",
+    "WapBookmark.SetStatus",
+    "WapBookmark.GetAdapterError",
+};
 CWapSection& Wap(CCall& call) { return call.Phone().Get<CWapSection>(); }
 }  // namespace
 

@@ -89,15 +89,18 @@ bool TslctlTest::EngineMissing() const {
 }
 
 pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string& input) {
-  { std::ofstream(dir_ / "stdin") << input; }
+  // Each process has streams of its own, so that several may run at once.
+  const std::string suffix = std::to_string(streams_.size());
+  const std::string inName = "stdin" + suffix, outName = "stdout" + suffix, errName = "stderr" + suffix;
+  { std::ofstream(dir_ / inName) << input; }
   std::vector<std::string> all = {TSLCTL_PATH, "--registry", registry_.string(), "--phone", phone_.string()};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
-    const int in = open("stdin", O_RDONLY);
-    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(inName.c_str(), O_RDONLY);
+    const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
@@ -113,6 +116,8 @@ pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string&
     execv(argv[0], argv.data());
     _exit(127);
   }
+  streams_[pid] = suffix;
+  lastStreams_ = suffix;
   return pid;
 }
 
@@ -121,16 +126,17 @@ Result TslctlTest::Finish(pid_t pid) {
   waitpid(pid, &status, 0);
   Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadAll(dir_ / "stdout");
-  result.err = ReadAll(dir_ / "stderr");
+  const std::string suffix = streams_[pid];
+  result.out = ReadAll(dir_ / ("stdout" + suffix));
+  result.err = ReadAll(dir_ / ("stderr" + suffix));
   // A sanitizer's report in the program fails the test whatever its exit status.
   EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("runtime error:"), std::string::npos) << result.err;
   return result;
 }
 
-std::string TslctlTest::OutputSoFar() const { return ReadAll(dir_ / "stdout"); }
-std::string TslctlTest::ErrorsSoFar() const { return ReadAll(dir_ / "stderr"); }
+std::string TslctlTest::OutputSoFar() const { return ReadAll(dir_ / ("stdout" + lastStreams_)); }
+std::string TslctlTest::ErrorsSoFar() const { return ReadAll(dir_ / ("stderr" + lastStreams_)); }
 
 Result TslctlTest::Run(const std::vector<std::string>& args, const std::string& input) {
   return Finish(Start(args, input));

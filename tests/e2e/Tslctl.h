@@ -30,9 +30,10 @@ class TslctlTest : public ::testing::Test {
   // tslctl script with the given lines.
   Result Script(const std::string& lines) { return Run({"script"}, lines); }
 
-  // Starts tslctl without waiting; Finish collects it.
+  // Starts tslctl without waiting; Finish collects it. Several may run at once.
   pid_t Start(const std::vector<std::string>& args, const std::string& input);
   Result Finish(pid_t pid);
+  // What the process started last has written so far.
   std::string OutputSoFar() const;
   std::string ErrorsSoFar() const;
 
@@ -42,6 +43,10 @@ class TslctlTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path phone_;
   std::filesystem::path registry_;
+
+ private:
+  std::map<pid_t, std::string> streams_;  // the suffix of each process's stream files
+  std::string lastStreams_;
 };
 
 // The files of a backup folder by name, all but its manifest (backup.json), which holds the date.

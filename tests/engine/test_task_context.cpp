@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include "Fixtures.h"
+#include "platform/threads.h"
 #include "taskapi/CancelException.h"
+#include "taskapi/PhoneWait.h"
 #include "taskapi/ProductCodes.h"
 
 namespace {
@@ -109,6 +112,36 @@ TEST_F(TaskContextTest, ReportFailureCarriesTheThreadsErrorObject) {
   ctx.ReportFailure(E_ABORT, 1000);  // the object was taken: none is left
   EXPECT_FALSE(host.lastErrorInfo);
   EXPECT_EQ(host.calls.back(), "ComError " + std::to_string(E_ABORT) + " 1000");
+}
+
+// The cap shortens a long pause for the phone and leaves short ones alone; it never makes one nothing.
+TEST(PhoneWait, TheSettingCapsEveryPause) {
+  struct Case {
+    const char* cap;
+    DWORD asked;
+    DWORD lasts;
+  } cases[] = {{nullptr, 2000, 2000}, {"20", 2000, 20}, {"20", 5, 5}, {"0", 2000, 1},
+               {"x", 2000, 2000},     {"-5", 2000, 2000}, {"20", 0, 0}};
+  for (const Case& c : cases) {
+    if (c.cap) ::setenv(kPhoneWaitMaxVariable, c.cap, 1);
+    else ::unsetenv(kPhoneWaitMaxVariable);
+    EXPECT_EQ(PhoneWaitLength(c.asked), c.lasts) << (c.cap ? c.cap : "unset") << " " << c.asked;
+  }
+  ::unsetenv(kPhoneWaitMaxVariable);
+}
+
+TEST(PhoneWait, ACancelEndsTheWait) {
+  CTaskContext ctx(TASK_WRITE, nullptr, nullptr);
+  ctx.RequestCancel();
+  EXPECT_THROW(WaitForPhone(ctx, 60000), CCancelException);
+  std::thread cancel([&] {
+    Sleep(50);
+    ctx.RequestCancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(WaitForPhone(ctx, 60000), CCancelException);
+  cancel.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(TaskContextDefaults, WithoutAnEngineServicesAnswerDefaults) {

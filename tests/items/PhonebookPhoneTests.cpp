@@ -453,13 +453,49 @@ TEST_F(PhonebookTest, GroupTonesAreWrittenOnlyWhereTheyMeanTheSameTone) {
     AddRecord(PIT_PHONEBOOK_CALLERGROUPS, PIT_CALLERGROUP, {{302, "Colleagues"}});
     Select({TSL_ENG_ITEM_CALLERGROUPS});
     ASSERT_EQ(Write(), S_OK);
-    EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>{});
+    // Slot 1 keeps its own number: the refusal of 5 is reported, and the rest of the group goes.
+    EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>{"AdapterError(7702,140)"});
     ASSERT_EQ(Read(), S_OK);
     const std::vector<Fields> groups = Groups();
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0], (Fields{{308, "RM-2040"}, {301, "1"}, {302, "Friends"}, {303, c.written}, {304, "false"}, {307, "0"}}));
     EXPECT_EQ(groups[1][2].second, "Colleagues");
     EXPECT_EQ(groups[2][2].second, "Work");
+    Remove();
+  }
+}
+
+// A value the phone refuses is reported and kept as the phone has it; the rest of the group is
+// written. A tone list that cannot be read leaves the tone as the record has it, not 0.
+TEST_F(PhonebookTest, RefusalsWhileWritingAGroupAreReportedAndTheRestIsWritten) {
+  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040E42);
+  const std::string fault = "AdapterError(4242," + std::to_string(TSL_ENG_ITEM_CALLERGROUPS) + ")";
+  const std::string toneFault =
+      "ComError(" + std::to_string(kRefused) + "," + std::to_string(TSL_ENG_ITEM_PROFILES) + ")";
+  struct Case {
+    const char* operation;
+    std::string event;
+    Fields written;  // slot 1 as read back
+  } cases[] = {
+      {"CallerGroup.SetName", fault, {{302, "Family"}, {303, "3"}}},
+      {"CallerGroup.SetRingingTone", fault, {{302, "Friends"}, {303, "7"}}},
+      {"Tone.GetToneId", toneFault, {{302, "Friends"}, {303, "3"}}},
+      {"Tone.GetToneFlag", toneFault, {{302, "Friends"}, {303, "3"}}},
+      {"ToneService.GetToneList", toneFault, {{302, "Friends"}, {303, "3"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    AttachImage(Image("RM-2040", R"({"callerGroups": [{"name": "Family", "ringingTone": 7}]})", R"([{"id": 3}])"));
+    NewMemory();
+    AddRecord(PIT_PHONEBOOK_CALLERGROUPS, PIT_CALLERGROUP, {{308, "RM-2040"}, {302, "Friends"}, {303, "3"}});
+    Select({TSL_ENG_ITEM_CALLERGROUPS});
+    SetFault(c.operation, kRefused, 4242);
+    ASSERT_EQ(Write(), S_OK);
+    EXPECT_EQ(Taken(c.event.substr(0, c.event.find('('))), std::vector<std::string>{c.event});
+    control->ClearFaults();
+    ASSERT_EQ(Read(), S_OK);
+    const Fields group = Groups().at(0);
+    EXPECT_EQ((Fields{group[2], group[3]}), c.written);
     Remove();
   }
 }

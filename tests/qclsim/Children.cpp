@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "SimFixture.h"
+#include "platform/errorinfo.h"
 
 extern char** environ;
 
@@ -56,6 +57,15 @@ int RunChild(const std::string& role, const std::string& image) {
     return 2;
   }
   auto control = manager.As<IQclSimControl>();
+  if (role == kChildAttach) {
+    control->SetImagePath(BSTR(Utf8ToUtf16(image)));
+    const HRESULT hr = control->Attach();
+    ComPtr<IErrorInfo> info;
+    BSTR text;
+    if (FAILED(hr) && GetErrorInfo(0, &info) == S_OK && info) info->GetDescription(&text);
+    std::printf("0x%08X %s\n", static_cast<unsigned>(hr), Utf16ToUtf8(text.str()).c_str());
+    return 0;
+  }
   if (control->SetImagePath(BSTR(Utf8ToUtf16(image))) != S_OK || control->Attach() != S_OK) return 3;
   if (role == kChildReadClock) {
     DATE now = 0;

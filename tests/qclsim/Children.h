@@ -14,6 +14,8 @@ inline constexpr char kChildReadClock[] = "--child-read-clock";
 inline constexpr char kChildReadPhonebook[] = "--child-read-phonebook";
 // Attaches the image and sets the clock and flushes, over and over, until killed.
 inline constexpr char kChildSaveLoop[] = "--child-save-loop";
+// Tries to attach the image; prints the HRESULT ("0x%08X") and the error object's text, and ends.
+inline constexpr char kChildAttach[] = "--child-attach";
 
 int RunChild(const std::string& role, const std::string& image);
 

@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
   if (argc == 3 && (std::strcmp(argv[1], qclsim_test::kChildReadClock) == 0 ||
                     std::strcmp(argv[1], qclsim_test::kChildReadPhonebook) == 0 ||
-                    std::strcmp(argv[1], qclsim_test::kChildSaveLoop) == 0)) {
+                    std::strcmp(argv[1], qclsim_test::kChildSaveLoop) == 0 ||
+                    std::strcmp(argv[1], qclsim_test::kChildAttach) == 0)) {
     return qclsim_test::RunChild(argv[1], argv[2]);
   }
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,9 @@
 // Faults and delays on demand, and the refusals that come from the phone itself (no phone,
 // the other generation's interface, an unknown memory).
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "PhonebookHelpers.h"
 #include "SimFixture.h"
@@ -91,6 +94,34 @@ TEST_F(Faults, RefusesABadRequest) {
   EXPECT_EQ(control_->SetFault(BSTR(u""), 1, E_FAIL, 0), E_INVALIDARG);
   EXPECT_EQ(control_->SetFault(BSTR(u"X.Y"), -2, E_FAIL, 0), E_INVALIDARG);
   EXPECT_EQ(control_->SetDelay(BSTR(u"X.Y"), -1), E_INVALIDARG);
+}
+
+// The list a fault sweep works through: every service's operations, once each, in name order.
+TEST_F(Faults, EveryOperationIsListedOnce) {
+  LONG count = 0;
+  ASSERT_EQ(control_->GetOperationCount(&count), S_OK);
+  std::vector<std::string> names;
+  for (LONG i = 0; i < count; ++i) {
+    BSTR name;
+    ASSERT_EQ(control_->GetOperation(i, &name), S_OK);
+    names.push_back(Utf16ToUtf8(name.str()));
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  // What the phone is made to do here is on the list, by the names the faults take.
+  ReadImei();
+  AdapterError();
+  NetworkType();
+  for (const char* called : {"IdentityDetails.ReadImei", "IdentityService.GetAdapterError", "Terminal.GetNetworkType",
+                             "TerminalManager.GetCurrentTerminal"}) {
+    LONG calls = 0;
+    ASSERT_EQ(control_->GetCallCount(BSTR(Utf8ToUtf16(called)), &calls), S_OK);
+    EXPECT_GT(calls, 0) << called;
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), called)) << called;
+  }
+  BSTR name;
+  EXPECT_EQ(control_->GetOperation(count, &name), E_INVALIDARG);
+  EXPECT_EQ(control_->GetOperation(-1, &name), E_INVALIDARG);
 }
 
 TEST_F(Faults, ComeFromTheImageAndClearOnRequest) {

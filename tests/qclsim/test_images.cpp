@@ -1,4 +1,5 @@
 // Phone images: what is refused, with which message, and that a refused image attaches nothing.
+#include <filesystem>
 #include <fstream>
 
 #include "SimFixture.h"
@@ -111,7 +112,11 @@ TEST_F(SimTest, ImageThatIsNoJsonOrNoFileIsRefused) {
 
 TEST_F(SimTest, ShippedImagesLoad) {
   for (const char* name : {"demo.json", "legacy.json"}) {
-    AttachImage(std::string(QCLSIM_PHONES_DIR "/") + name);
+    // A copy: attaching puts a lock file beside the image, which the source tree must not get.
+    const std::filesystem::path copy = TempDir() / (std::string("shipped-") + name);
+    std::filesystem::copy_file(std::string(QCLSIM_PHONES_DIR "/") + name, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    AttachImage(copy.string());
     EXPECT_EQ(control_->Remove(), S_OK);
   }
 }

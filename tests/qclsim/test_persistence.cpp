@@ -4,6 +4,7 @@
 #include <future>
 #include <optional>
 #include <random>
+#include <thread>
 #include <sys/wait.h>
 
 #include "Children.h"
@@ -33,6 +34,7 @@ TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
   worker.join();
   EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
 
+  ASSERT_EQ(control_->Remove(), S_OK);  // one process at a time has the phone
   std::string output;
   StartChild(kChildReadClock, path, &output);
   EXPECT_NEAR(std::strtod(output.c_str(), nullptr), set, 60.0 / 86400) << output;
@@ -65,6 +67,7 @@ TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess)
   checked.set_value();
   worker.join();
 
+  ASSERT_EQ(control_->Remove(), S_OK);
   std::string output;
   StartChild(kChildReadPhonebook, path, &output);
   EXPECT_NE(output.find("sim 4 Grandma\n"), std::string::npos) << output;
@@ -80,6 +83,31 @@ TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess)
   saved.erase("clock");
   original.erase("clock");
   EXPECT_EQ(saved, original);
+}
+
+// Each process saves its own copy of the phone: two at once would lose one's changes.
+TEST_F(SimTest, OneProcessAtATimeHasAPhone) {
+  const std::string path = WriteImage("one-client.json", DemoImage());
+  AttachImage(path);
+  ::setenv(kQclSimLockWaitVariable, "300", 1);
+  std::string output;
+  StartChild(kChildAttach, path, &output);
+  EXPECT_EQ(output, "0x80070020 the phone is in use by another program\n");
+
+  // The other process waits a while for the phone to come free.
+  ::setenv(kQclSimLockWaitVariable, "20000", 1);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    control_->Remove();
+  });
+  output.clear();
+  StartChild(kChildAttach, path, &output);
+  release.join();
+  ::unsetenv(kQclSimLockWaitVariable);
+  EXPECT_EQ(output, "0x00000000 \n");
+
+  // Back in this process, the same phone attaches again once the other has gone.
+  EXPECT_EQ(control_->Attach(), S_OK);
 }
 
 TEST_F(SimTest, SavesNeverShowATornImageToReadersOrAfterAKill) {

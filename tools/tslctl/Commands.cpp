@@ -144,7 +144,13 @@ std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial) {
 struct Run {
   explicit Run(const Options& options, bool attachPhone = true) : console(options), session(options, attachPhone) {
     session.Sink().SetListener([this](const EngineEvent& e) { console.OnEvent(e); });
+    // A failure while the phone attached (its identifier, media type ...) fails the run, but
+    // not the task that follows.
+    attachFailed = console.TaskFailed();
   }
+  // The exit status of a command that ran to its end: 1 when the engine reported a failure
+  // on the way, which the console has shown.
+  int Finish() { return attachFailed || console.TaskFailed() || console.ItemErrors() > 0 ? kExitFailure : kExitOk; }
   ITSLEngine& Engine() { return session.Engine(); }
 
   void Select(const std::vector<LONG>& items) {
@@ -169,7 +175,7 @@ struct Run {
   // After a task that ended as a whole: a per-item error means some data was not `done` in full,
   // which the exit status says as well as the error lines.
   int ItemStatus(const std::string& done) {
-    if (console.ItemErrors() == 0) return kExitOk;
+    if (console.ItemErrors() == 0) return attachFailed ? kExitFailure : kExitOk;
     console.Message("tslctl: some data was not " + done + " in full; see the errors above");
     return kExitFailure;
   }
@@ -213,6 +219,7 @@ struct Run {
 
   CConsole console;
   CSession session;
+  bool attachFailed = false;
 };
 
 // What a backup wrote into its folder.
@@ -354,7 +361,7 @@ int Info(const Options& options) {
               media >= 0 && media <= 5 ? kMedia[media] : "?");
   if (knowsNetwork) std::printf("Network type:     %ld (%s)\n", static_cast<long>(network), NetworkName(network));
   std::printf("Clock:            %s\n", DateText(clock).c_str());
-  return kExitOk;
+  return run.Finish();
 }
 
 int Backup(const Options& options) {
@@ -475,7 +482,7 @@ int Support(const Options& options) {
   }
   Run run(options);
   run.PrintTree(root, run.Query(&ITSLEngine::QuerySupport, root), "supported", "not supported");
-  return kExitOk;
+  return run.Finish();
 }
 
 int Memory(const Options& options) {
@@ -495,7 +502,7 @@ int Clock(const Options& options) {
   if (!options.args.empty()) Check(run.Engine().put_PhoneDateTime(value), "cannot set the phone's clock");
   Check(run.Engine().get_PhoneDateTime(&value), "cannot read the phone's clock");
   std::printf("%s\n", DateText(value).c_str());
-  return kExitOk;
+  return run.Finish();
 }
 
 int SimFit(const Options& options) {
@@ -505,7 +512,7 @@ int SimFit(const Options& options) {
   VARIANT_BOOL fits = VARIANT_FALSE;
   Check(run.Engine().IsWrittenToSim(TSL_ENG_ITEM_CONTACTS_SIM, &fits), "cannot ask about the SIM");
   std::printf("%s\n", fits == VARIANT_TRUE ? "The SIM contacts fit on the SIM." : "The SIM contacts do not fit on the SIM.");
-  return kExitOk;
+  return run.Finish();
 }
 
 int Register(const Options& options) {

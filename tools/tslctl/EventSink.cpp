@@ -1,5 +1,7 @@
 #include "tslctl/EventSink.h"
 
+#include <utility>
+
 namespace tslctl {
 
 namespace {
@@ -19,6 +21,9 @@ EngineEvent Event(EventKind kind, LONG a, LONG b = 0, LONG c = 0, std::optional<
 void CEventSink::SetListener(Listener listener) {
   std::lock_guard lock(mutex_);
   listener_ = std::move(listener);
+  if (!listener_ || std::exchange(listened_, true)) return;
+  for (const EngineEvent& event : early_) listener_(event);
+  early_.clear();
 }
 
 void CEventSink::SetState(TSLEngState state) {
@@ -48,7 +53,11 @@ HRESULT CEventSink::Deliver(EngineEvent event) {
     if (event.kind == EventKind::StateChanged) status_.state = static_cast<TSLEngState>(event.args[1]);
     if (event.kind == EventKind::DeviceNotify && event.args[0] == ATTACHED) ++status_.attaches;
     if (event.kind == EventKind::DeviceNotify && event.args[0] == REMOVED) ++status_.removals;
-    if (listener_) listener_(event);
+    if (listener_) {
+      listener_(event);
+    } else if (!listened_ && (event.kind == EventKind::AdapterError || event.kind == EventKind::ComError)) {
+      early_.push_back(event);  // a failure at the attach, before anyone listens
+    }
   }
   changed_.notify_all();
   return S_OK;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tsleng/tsleng.h"
 #include "tslctl/Format.h"
@@ -25,7 +26,8 @@ class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
     unsigned removals = 0;
   };
 
-  // Called under the sink's lock: it must not call the engine.
+  // Called under the sink's lock: it must not call the engine. The first listener is first
+  // handed the failures that came before it (those of the phone's attach).
   void SetListener(Listener listener);
   void SetState(TSLEngState state);
 
@@ -49,6 +51,8 @@ class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
   std::mutex mutex_;
   std::condition_variable changed_;
   Listener listener_;
+  bool listened_ = false;
+  std::vector<EngineEvent> early_;  // AdapterError and ComError events before the first listener
   std::thread::id callingThread_ = std::this_thread::get_id();  // the creator: the client's main thread
   Status status_;
 };

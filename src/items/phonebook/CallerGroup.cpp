@@ -124,41 +124,49 @@ void CCallerGroup::WriteGroup(CTaskContext& ctx, IQclCallerGroup& group) {
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
     const int pit = value.GetPit();
     if (!ctx.IsSelected(pit)) continue;
-    // A value the phone refuses stays as the phone has it; the others still go.
+    // A value the phone refuses stays as the phone has it, and is reported; the others still go.
+    int status = ITEM_WRITTEN;
     Guarded(ctx, PIT_CALLERGROUP, [&] {
+      HRESULT hr = S_OK;
       switch (pit) {
-        case PIT_CALLERGROUP_ID: group.SetId(value.GetLong()); break;
-        case PIT_CALLERGROUP_NAME: group.SetName(value.GetString()); break;
+        case PIT_CALLERGROUP_ID: hr = group.SetId(value.GetLong()); break;
+        case PIT_CALLERGROUP_NAME: hr = group.SetName(value.GetString()); break;
         case PIT_CALLERGROUP_RINGINGTONE: {
           const LONG tone = ValidateRingingTone(ctx, value.GetLong());
-          if (samePhone) group.SetRingingTone(static_cast<SHORT>(tone));
+          if (samePhone) hr = group.SetRingingTone(static_cast<SHORT>(tone));
           break;
         }
-        case PIT_CALLERGROUP_ICONACTIVE: group.SetIconActive(value.GetShort()); break;
+        case PIT_CALLERGROUP_ICONACTIVE: hr = group.SetIconActive(value.GetShort()); break;
         case PIT_CALLERGROUP_ICON:
-          if (ctx.IsChosen(PIT_CALLERGROUP_ICON)) WriteIcon(ctx, group, value);
+          if (ctx.IsChosen(PIT_CALLERGROUP_ICON) && !WriteIcon(ctx, group, value)) status = ITEM_FAILED;
           break;
-        case PIT_CALLERGROUP_VIBRAID: group.SetVibra(value.GetLong()); break;
+        case PIT_CALLERGROUP_VIBRAID: hr = group.SetVibra(value.GetLong()); break;
         case PIT_CALLERGROUP_PHONETYPE: samePhone = value.GetString() == PhoneType(ctx); break;
         default: break;
       }
+      if (FAILED(hr)) {
+        const LONG error = AdapterErrorOf(group);
+        value.SetResult(ITEM_FAILED, hr, error);
+        ctx.ReportAdapterError(error, PIT_CALLERGROUP);
+        status = ITEM_FAILED;
+      }
     });
-    value.SetStatus(ITEM_WRITTEN);
+    value.SetStatus(status);
   }
   SetStatus(ITEM_WRITTEN);
 }
 
-void CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CPropertyPhoneItem& value) {
+bool CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CPropertyPhoneItem& value) {
   ComPtr<IQclIcon> fetched;
   if (FAILED(group.GetIcon(&fetched))) {
     ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP);
-    return;
+    return false;
   }
   IQclIcon& icon = Required(fetched);
   LONG size = 0;
   if (FAILED(icon.GetSize(&size))) ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
   const std::unique_ptr<SAFEARRAY> bytes = value.GetArray();
-  if (!bytes) return;
+  if (!bytes) return true;
   bool written = SUCCEEDED(icon.SetFormat(4, 0, kIconWidth, kIconHeight));
   if (!written) ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
   // The phone's icon has its size: a longer one is cut to it; a phone that tells none takes all.
@@ -166,16 +174,27 @@ void CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CP
   const LONG count = size == 0 ? length : std::min(size, length);
   BYTE* data = nullptr;
   SafeArrayAccessData(bytes.get(), reinterpret_cast<void**>(&data));
-  for (LONG i = 0; written && i < count; ++i) written = SUCCEEDED(icon.SetByte(i, data[i]));
+  for (LONG i = 0; written && i < count; ++i) {
+    written = SUCCEEDED(icon.SetByte(i, data[i]));
+    if (!written) ReportAdapterErrorOf(ctx, icon, PIT_CALLERGROUP);
+  }
   SafeArrayUnaccessData(bytes.get());
-  if (written) group.SetIcon(&icon);
+  if (!written) return false;
+  if (SUCCEEDED(group.SetIcon(&icon))) return true;
+  ReportAdapterErrorOf(ctx, group, PIT_CALLERGROUP);
+  return false;
 }
 
 LONG CCallerGroup::ValidateRingingTone(CTaskContext& ctx, LONG tone) {
+  // A tone list that cannot be read leaves the tone as it is, and says so.
   ComPtr<IQclToneList> list;
-  const bool listed =
-      Guarded(ctx, PIT_PROFILE, false, [&] { return SUCCEEDED(TaskService<IQclToneService>(ctx)->GetToneList(&list)); });
-  if (!listed || !list) return tone;
+  const bool listed = Guarded(ctx, PIT_PROFILE, false, [&] {
+    const HRESULT hr = TaskService<IQclToneService>(ctx)->GetToneList(&list);
+    if (SUCCEEDED(hr) && list) return true;
+    ctx.ReportFailure(FAILED(hr) ? hr : E_POINTER, PIT_PROFILE);
+    return false;
+  });
+  if (!listed) return tone;
   LONG count = 0;
   if (const HRESULT hr = list->GetToneCount(&count); FAILED(hr)) {
     ctx.ReportFailure(hr, PIT_PROFILE);
@@ -189,11 +208,19 @@ LONG CCallerGroup::ValidateRingingTone(CTaskContext& ctx, LONG tone) {
       return tone;
     }
     SHORT id = 0;
-    if (FAILED(entry->GetToneId(&id)) || id != tone) continue;
+    if (const HRESULT hr = entry->GetToneId(&id); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_PROFILE);
+      return tone;
+    }
+    if (id != tone) continue;
     found = true;
     // A flag that cannot be read does not bar the tone.
     SHORT flag = -1;
-    if (SUCCEEDED(entry->GetToneFlag(&flag)) && flag == 0) return 0;
+    if (const HRESULT hr = entry->GetToneFlag(&flag); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_PROFILE);
+    } else if (flag == 0) {
+      return 0;
+    }
   }
   return found ? tone : 0;
 }

@@ -26,6 +26,7 @@ class CCallerGroup : public CObjectPhoneItem {
   // The tone to give the phone: the tone itself when the phone's tone list offers it, else 0.
   LONG ValidateRingingTone(CTaskContext& ctx, LONG tone);
   void ReadIcon(CTaskContext& ctx, IQclCallerGroup& group);
-  void WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CPropertyPhoneItem& value);
+  // False when the phone refused the icon; each refusal is reported.
+  bool WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CPropertyPhoneItem& value);
   CPropertyPhoneItem* AddValue(int pit);
 };

@@ -70,7 +70,11 @@ bool CCallerGroups::GroupsAvailable(CTaskContext& ctx) {
     IQclLegacyPhonebook& legacy = Required(PhonebookService(ctx).As<IQclLegacyPhonebook>());
     LONG memories = 0, groups = 0;
     VARIANT_BOOL callerGroups = VARIANT_FALSE;
-    legacy.GetCapabilities(&memories, &callerGroups, &groups);
+    // A phone that cannot tell is taken to have none, and the reason is reported.
+    if (FAILED(legacy.GetCapabilities(&memories, &callerGroups, &groups))) {
+      ReportAdapterErrorOf(ctx, legacy, GetPit());
+      return false;
+    }
     return callerGroups == VARIANT_TRUE;
   });
 }
