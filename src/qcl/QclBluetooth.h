@@ -12,6 +12,9 @@ inline constexpr LONG QCL_BT_ACTIVATION = 0;
 inline constexpr LONG QCL_BT_VISIBILITY = 1;
 inline constexpr LONG QCL_BT_DEVICE_NAME = 2;
 
+// The adapter error of a setting the phone does not have (setting 2 on a phone without a name).
+inline constexpr LONG QCL_ERROR_BT_NO_SUCH_SETTING = 8961;  // 0x2301
+
 struct IQclBluetoothService : IUnknown {
   virtual HRESULT StoreSetting(LONG number, IQclBluetoothSetting* setting) = 0;
   // A copy of setting `number`; a phone without a device name refuses setting 2.

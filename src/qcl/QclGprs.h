@@ -7,6 +7,9 @@
 
 struct IQclGprsGroup;
 
+// The adapter error of a group index past the last: the end of a walk, not a failure.
+inline constexpr LONG QCL_ERROR_GPRS_NO_SUCH_GROUP = 8705;  // 0x2201
+
 struct IQclGprsService : IUnknown {
   virtual HRESULT StoreGroup(LONG index, IQclGprsGroup* group) = 0;
   // A copy of group `index` (from 0); a number the phone does not have fails.

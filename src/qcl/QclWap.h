@@ -15,6 +15,11 @@ struct IQclWapBookmark;
 inline constexpr LONG QCL_WAP_BEARER_TYPES = 6;
 inline constexpr LONG QCL_WAP_SESSION_TYPES = 2;
 
+// Adapter errors that mark the end of a walk rather than a failure.
+inline constexpr LONG QCL_ERROR_WAP_NO_SUCH_GROUP = 8449;     // 0x2101: a group number past the last
+inline constexpr LONG QCL_ERROR_WAP_NO_SUCH_BEARER = 8450;    // 0x2102: a combination the group lacks
+inline constexpr LONG QCL_ERROR_WAP_END_OF_BOOKMARKS = 8451;  // 0x2103: an index past the last bookmark
+
 struct IQclWapService : IUnknown {
   // A copy of group `group`; a number the phone does not have fails. The group becomes the one
   // the bearer calls act on.

@@ -48,7 +48,7 @@ HRESULT CBluetoothService::GetSetting(LONG number, IQclBluetoothSetting** settin
   *setting = nullptr;
   if (call.Failed()) return call.Result();
   const CBluetoothSection& section = call.Phone().Get<CBluetoothSection>();
-  if (!Known(section, number)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  if (!Known(section, number)) return call.Fail(QCL_ERROR_BT_NO_SUCH_SETTING, E_INVALIDARG);
   *setting = tsl::com::MakeObject<CBluetoothSetting>(number, section.settings).Detach();
   return S_OK;
 }

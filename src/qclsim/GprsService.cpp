@@ -46,7 +46,7 @@ HRESULT CGprsService::GetGroup(LONG index, IQclGprsGroup** group) {
   if (group == nullptr) return E_POINTER;
   *group = nullptr;
   if (call.Failed()) return call.Result();
-  if (index < 0 || index >= static_cast<LONG>(Gprs(call).groups.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  if (index < 0 || index >= static_cast<LONG>(Gprs(call).groups.size())) return call.Fail(QCL_ERROR_GPRS_NO_SUCH_GROUP);
   return HandOut(call, Gprs(call).groups[index], group);
 }
 

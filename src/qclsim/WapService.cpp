@@ -58,7 +58,7 @@ HRESULT CWapService::GetSettingGroup(BYTE group, IQclWapSettingGroup** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (call.Failed()) return call.Result();
-  if (group >= Wap(call).groups.size()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  if (group >= Wap(call).groups.size()) return call.Fail(QCL_ERROR_WAP_NO_SUCH_GROUP);
   WapGroupData data = Wap(call).groups[group];
   data.bearers.clear();
   currentGroup_ = group;
@@ -106,7 +106,7 @@ HRESULT CWapService::GetBearer(LONG sessionType, LONG bearerType, IQclWapBearer*
   if (!currentGroup_ || *currentGroup_ >= static_cast<LONG>(Wap(call).groups.size()))
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
   const WapBearerEntry* found = Wap(call).groups[*currentGroup_].FindBearer(sessionType, bearerType);
-  if (found == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  if (found == nullptr) return call.Fail(QCL_ERROR_WAP_NO_SUCH_BEARER);
   *bearer = tsl::com::MakeObject<CWapBearer>(*currentGroup_, sessionType, bearerType, found->data).Detach();
   return S_OK;
 }
@@ -131,7 +131,7 @@ HRESULT CWapService::GetBookmark(LONG index, IQclWapBookmark** bookmark) {
   *bookmark = nullptr;
   if (call.Failed()) return call.Result();
   const auto& bookmarks = Wap(call).bookmarks;
-  if (index < 0 || index >= static_cast<LONG>(bookmarks.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
+  if (index < 0 || index >= static_cast<LONG>(bookmarks.size())) return call.Fail(QCL_ERROR_WAP_END_OF_BOOKMARKS);
   *bookmark = tsl::com::MakeObject<CWapBookmark>(bookmarks[index]).Detach();
   return S_OK;
 }

@@ -2,6 +2,7 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/advanced/EndOfWalk.h"
 #include "qcl/QclBluetooth.h"
 #include "taskapi/HRException.h"
 
@@ -32,9 +33,6 @@ LONG SettingOf(int pit) {
     if (kSettingPits[n] == pit) return n;
   return -1;
 }
-
-// A phone without a device name refuses setting 2: that is no failure when reading or erasing.
-bool IsSilentRefusal(LONG number) { return number == QCL_BT_DEVICE_NAME; }
 
 // Reads the value setting `number` carries into a new child; the getter's result.
 HRESULT ReadSetting(CObjectPhoneItem& item, LONG number, IQclBluetoothSetting& setting) {
@@ -70,8 +68,7 @@ void CBluetoothSettings::CountWriteWork(CTaskContext& ctx) { CountEraseThenChild
 
 namespace {
 
-// Settings 0 to 2 as the phone gives them, the first announced once; a refusal is reported but
-// for the device name (a phone without one). Answers whether the walk ran to its end.
+// Settings 0 to 2 as the phone gives them, the first announced once; a refusal is reported. Answers whether the walk ran to its end.
 template <class Work>
 bool ForEachSetting(CTaskContext& ctx, Work work) {
   return Guarded(ctx, PIT_BT_SETTINGS, [&] {
@@ -80,7 +77,11 @@ bool ForEachSetting(CTaskContext& ctx, Work work) {
     for (LONG n = 0; n < 3; ++n) {
       ComPtr<IQclBluetoothSetting> setting;
       if (const HRESULT hr = bluetooth->GetSetting(n, &setting); FAILED(hr)) {
-        if (!IsSilentRefusal(n)) ctx.ReportFailure(hr, PIT_BT_SETTINGS);
+        // A phone without a device name refuses setting 2: no failure when reading or erasing.
+        if (n == QCL_BT_DEVICE_NAME)
+          EndOfWalk(ctx, *bluetooth, QCL_ERROR_BT_NO_SUCH_SETTING, PIT_BT_SETTINGS);
+        else
+          ctx.ReportFailure(hr, PIT_BT_SETTINGS);
         continue;
       }
       if (!announced) ctx.ReportProgress(PIT_BT_SETTINGS, 0);

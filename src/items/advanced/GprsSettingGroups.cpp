@@ -3,6 +3,7 @@
 #include "items/Pits.h"
 #include "items/advanced/GprsSettingGroup.h"
 #include "items/QclCalls.h"
+#include "items/advanced/EndOfWalk.h"
 #include "qcl/QclGprs.h"
 #include "taskapi/HRException.h"
 #include "taskapi/PhoneWait.h"
@@ -66,7 +67,10 @@ void CGprsSettingGroups::ReadFromPhone(CTaskContext& ctx) {
     ctx.ReportProgress(PIT_GPRS_ACTIVE_SETTING_GROUP, 1);
     for (LONG i = 0; i < kGroupsRead; ++i) {
       ComPtr<IQclGprsGroup> object;
-      if (FAILED(gprs->GetGroup(i, &object))) break;
+      if (FAILED(gprs->GetGroup(i, &object))) {
+        EndOfWalk(ctx, *gprs, QCL_ERROR_GPRS_NO_SUCH_GROUP, PIT_GPRS_SETTING_GROUP);
+        break;
+      }
       read(PIT_GPRS_SETTING_GROUP, Required(object));
     }
     ctx.ReportProgress(PIT_GPRS_SETTING_GROUP, 1);
@@ -92,7 +96,10 @@ void CGprsSettingGroups::EraseFromPhone(CTaskContext& ctx) {
     bool announced = false;
     for (LONG i = 0; i < kGroupsRead; ++i) {
       ComPtr<IQclGprsGroup> object;
-      if (FAILED(gprs->GetGroup(i, &object))) break;
+      if (FAILED(gprs->GetGroup(i, &object))) {
+        EndOfWalk(ctx, *gprs, QCL_ERROR_GPRS_NO_SUCH_GROUP, PIT_GPRS_SETTING_GROUP);
+        break;
+      }
       if (!announced) ctx.ReportProgress(PIT_GPRS_SETTING_GROUP, 0);
       announced = true;
       ResetGprsGroup(ctx, Required(object));

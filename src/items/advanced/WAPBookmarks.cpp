@@ -2,6 +2,7 @@
 
 #include "items/Pits.h"
 #include "items/QclCalls.h"
+#include "items/advanced/EndOfWalk.h"
 #include "items/advanced/WAPBookmark.h"
 #include "platform/com.h"
 #include "qcl/QclWap.h"
@@ -40,7 +41,10 @@ void CWAPBookmarks::ReadFromPhone(CTaskContext& ctx) {
   const bool done = Guarded(ctx, PIT_WAP_BOOKMARK, [&] {
     for (LONG index = 0; index < kMaxBookmarks; ++index) {
       ComPtr<IQclWapBookmark> object;
-      if (FAILED(list->GetBookmark(index, &object))) break;
+      if (FAILED(list->GetBookmark(index, &object))) {
+        EndOfWalk(ctx, *list, QCL_ERROR_WAP_END_OF_BOOKMARKS, PIT_WAP_BOOKMARK);
+        break;
+      }
       if (index == 0) ctx.ReportProgress(PIT_WAP_BOOKMARKS, 0);
       CWAPBookmark* bookmark = AddChildAs<CWAPBookmark>(PIT_WAP_BOOKMARK);
       if (!bookmark) throw CHRException(E_POINTER);
@@ -59,7 +63,10 @@ void CWAPBookmarks::EraseFromPhone(CTaskContext& ctx) {
     // instead of being fetched for ever.
     for (LONG round = 0; round < kMaxBookmarks; ++round) {
       ComPtr<IQclWapBookmark> object;
-      if (FAILED(list->GetBookmark(0, &object))) break;
+      if (FAILED(list->GetBookmark(0, &object))) {
+        EndOfWalk(ctx, *list, QCL_ERROR_WAP_END_OF_BOOKMARKS, PIT_WAP_BOOKMARK);
+        break;
+      }
       if (round == 0) ctx.ReportProgress(PIT_WAP_BOOKMARKS, 0);
       SHORT id = 0;
       HRESULT hr = Required(object).GetId(&id);

@@ -10,6 +10,7 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/advanced/EndOfWalk.h"
 #include "items/advanced/WAPBearer.h"
 #include "items/advanced/WAPSettingGroup.h"
 #include "qcl/QclWap.h"
@@ -79,7 +80,10 @@ void CWAPSettings::ReadFromPhone(CTaskContext& ctx) {
     ctx.ReportProgress(PIT_WAP_ACTIVE_GROUP, 1);
     for (int k = 0; k < kGroupNumbers; ++k) {
       ComPtr<IQclWapSettingGroup> object;
-      if (FAILED(wap->GetSettingGroup(static_cast<BYTE>(k), &object))) break;
+      if (FAILED(wap->GetSettingGroup(static_cast<BYTE>(k), &object))) {
+        EndOfWalk(ctx, *wap, QCL_ERROR_WAP_NO_SUCH_GROUP, PIT_WAP_SETTING_GROUP);
+        break;
+      }
       CWAPSettingGroup* group = AddChildAs<CWAPSettingGroup>(PIT_WAP_SETTING_GROUP);
       if (!group) throw CHRException(E_POINTER);
       group->ReadFromQclGroup(ctx, Required(object));
@@ -99,7 +103,11 @@ void CWAPSettings::ReadFromPhone(CTaskContext& ctx) {
 void CWAPSettings::ReadBearer(CTaskContext& ctx, LONG session, LONG type, int group) {
   ComPtr<IQclWapBearer> bearer;
   // A combination the group does not have is not a failure.
-  if (FAILED(WapService(ctx)->GetBearer(session, type, &bearer))) return;
+  const ComPtr<IQclWapService> wap = WapService(ctx);
+  if (FAILED(wap->GetBearer(session, type, &bearer))) {
+    EndOfWalk(ctx, *wap, QCL_ERROR_WAP_NO_SUCH_BEARER, PIT_WAP_BEARER);
+    return;
+  }
   CWAPBearer* item = AddChildAs<CWAPBearer>(PIT_WAP_BEARER);
   if (!item) _com_issue_error(E_OUTOFMEMORY);
   item->ReadFromQclBearer(ctx, session, type, group, Required(bearer));
@@ -167,7 +175,10 @@ void CWAPSettings::EraseFromPhone(CTaskContext& ctx) {
   Guarded(ctx, PIT_WAP_SETTING_GROUP, [&] {
     for (int k = 0; k < kGroupNumbers; ++k) {
       ComPtr<IQclWapSettingGroup> object;
-      if (FAILED(wap->GetSettingGroup(static_cast<BYTE>(k), &object))) break;
+      if (FAILED(wap->GetSettingGroup(static_cast<BYTE>(k), &object))) {
+        EndOfWalk(ctx, *wap, QCL_ERROR_WAP_NO_SUCH_GROUP, PIT_WAP_SETTING_GROUP);
+        break;
+      }
       IQclWapSettingGroup& group = Required(object);
       for (LONG t = 0; t < QCL_WAP_BEARER_TYPES; ++t) {
         const std::pair<int, HRESULT> puts[] = {{PIT_WSG_NAME, group.SetName(BSTR(u""))},
@@ -197,7 +208,10 @@ void CWAPSettings::EraseFromPhone(CTaskContext& ctx) {
 void CWAPSettings::ResetBearer(CTaskContext& ctx, LONG session, LONG type, int group, int& first) {
   const ComPtr<IQclWapService> wap = WapService(ctx);
   ComPtr<IQclWapBearer> bearer;
-  if (FAILED(wap->GetBearer(session, type, &bearer))) return;
+  if (FAILED(wap->GetBearer(session, type, &bearer))) {
+    EndOfWalk(ctx, *wap, QCL_ERROR_WAP_NO_SUCH_BEARER, PIT_WAP_BEARER);
+    return;
+  }
   if (!ResetQclBearer(ctx, type, Required(bearer))) return;
   if (const HRESULT hr = wap->StoreBearer(bearer.Get()); FAILED(hr)) {
     ctx.ReportFailure(hr, PIT_WAP_BEARER);
