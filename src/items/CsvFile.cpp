@@ -20,6 +20,15 @@ constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
 using tsl::text::IsCSpace;
 using Cursor = tsl::text::TextCursor<char16_t>;
 
+// Digits with an optional leading minus: what a number value is written as.
+bool IsPlainNumber(std::u16string_view text) {
+  const std::u16string_view digits = !text.empty() && text[0] == u'-' ? text.substr(1) : text;
+  if (digits.empty()) return false;
+  for (char16_t c : digits)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
 // The standard decimal conversion: blanks, a sign and the digits that follow; anything after
 // them is ignored, no digits read as 0, and a value beyond 32 bits is held at the limit.
 LONG DecimalValue(std::u16string_view text) {
@@ -175,7 +184,9 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
     if (!child || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) ThrowFormatError();
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
     const std::u16string_view text = NextField();
-    const VARTYPE vt = value.GetVariant().vt;
+    VARTYPE vt = value.GetVariant().vt;
+    // The phone gives a message's acknowledgement time as a plain number, and so it is saved.
+    if (pit == PIT_MESSAGE_ACKTIME && vt == VT_DATE && IsPlainNumber(text)) vt = VT_I4;
     switch (vt) {
       case VT_I4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_BOOL: case kByteArray: case kShortArray:
         value.SetVariant(ParseValue(text, vt), ITEM_READ, S_OK, -1);

@@ -193,6 +193,7 @@ inline constexpr int PIT_MESSAGE_BITMAPDATA = 1063;
 inline constexpr int PIT_MESSAGE_BITMAPHEIGHT = 1064;
 inline constexpr int PIT_MESSAGE_BITMAPWIDTH = 1065;
 inline constexpr int PIT_MESSAGE_BITMAPDEPTH = 1066;
+inline constexpr int PIT_MESSAGE_BITMAPEXTRA = 1067;  // the 8-bit value after the bitmap of picture messages
 inline constexpr int PIT_MESSAGE_PRIVACY = 1070;
 inline constexpr int PIT_MESSAGE_URGENCY = 1071;
 inline constexpr int PIT_MESSAGE_UPDATESTATUS = 1072;

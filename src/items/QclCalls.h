@@ -23,6 +23,17 @@ T& Required(const tsl::com::ComPtr<T>& object) {
   return *object;
 }
 
+// The interface I of a QCL object: a failed query other than E_NOINTERFACE, or no interface,
+// throws _com_error.
+template <tsl::com::Interface I>
+tsl::com::ComPtr<I> QueryQclInterface(IUnknown* object) {
+  tsl::com::ComPtr<I> typed;
+  const HRESULT hr = tsl::com::ComPtr<IUnknown>(object).QueryInterface(&typed);
+  if (FAILED(hr) && hr != E_NOINTERFACE) _com_issue_error(hr);
+  if (!typed) _com_issue_error(E_POINTER);
+  return typed;
+}
+
 // Every QCL object answers GetAdapterError; -1 (no adapter error) when even that fails.
 template <class QclObject>
 LONG AdapterErrorOf(QclObject& object) {

@@ -10,6 +10,8 @@
 #include "qclsim/WapService.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/IdentityService.h"
+#include "qclsim/LegacyMessage.h"
+#include "qclsim/MessageObject.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
@@ -40,7 +42,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 10> kServed = {{
+constexpr std::array<ServedClass, 13> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -51,6 +53,10 @@ constexpr std::array<ServedClass, 10> kServed = {{
     {CLSID_QclWapBookmark, "WAP bookmark", nullptr, &FactoryOf<tsl::qclsim::CWapBookmark>},
     Service(QclSlot::GprsService, nullptr, &FactoryOf<tsl::qclsim::CGprsService>),
     Service(QclSlot::BluetoothService, nullptr, &FactoryOf<tsl::qclsim::CBluetoothService>),
+    // Messages.
+    Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
+    {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
+    {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -16,7 +16,10 @@ std::vector<std::string>& Names() {
 
 }  // namespace
 
-COperationTable::COperationTable(std::initializer_list<std::string_view> names) {
+COperationTable::COperationTable(std::initializer_list<std::string_view> names)
+    : COperationTable(std::span<const std::string_view>(names.begin(), names.size())) {}
+
+COperationTable::COperationTable(std::span<const std::string_view> names) {
   std::vector<std::string>& all = Names();
   for (const std::string_view name : names) {
     const auto at = std::lower_bound(all.begin(), all.end(), name);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ class COperationTable {
   // Adds the names ("Interface.Method") to the library's list; runs during static
   // initialisation, before any thread of the library exists.
   COperationTable(std::initializer_list<std::string_view> names);
+  // The same for names a service keeps in a table of its own.
+  explicit COperationTable(std::span<const std::string_view> names);
   COperationTable(const COperationTable&) = delete;
   COperationTable& operator=(const COperationTable&) = delete;
 
