@@ -9,6 +9,10 @@
 #include "qclsim/WapBookmark.h"
 #include "qclsim/WapService.h"
 #include "qclsim/BulkClearService.h"
+#include "qclsim/CalendarEntry.h"
+#include "qclsim/CalendarService.h"
+#include "qclsim/IndexedCalendarService.h"
+#include "qclsim/LegacyCalendarService.h"
 #include "qclsim/IdentityService.h"
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
@@ -42,7 +46,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 13> kServed = {{
+constexpr std::array<ServedClass, 17> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -53,6 +57,11 @@ constexpr std::array<ServedClass, 13> kServed = {{
     {CLSID_QclWapBookmark, "WAP bookmark", nullptr, &FactoryOf<tsl::qclsim::CWapBookmark>},
     Service(QclSlot::GprsService, nullptr, &FactoryOf<tsl::qclsim::CGprsService>),
     Service(QclSlot::BluetoothService, nullptr, &FactoryOf<tsl::qclsim::CBluetoothService>),
+    // calendar
+    Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
+    Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
+    Service(QclSlot::CalendarService, nullptr, &FactoryOf<tsl::qclsim::CCalendarService>),
+    {CLSID_QclCalendarItem, "calendar item", kQclCalendarItemProgId, &FactoryOf<tsl::qclsim::CCalendarItem>},
     // Messages.
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},

@@ -13,6 +13,7 @@
 
 #include "platform/hresult.h"
 #include "qclsim/AdvancedSections.h"
+#include "qclsim/CalendarSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
@@ -62,6 +63,8 @@ class CSectionList {
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // calendar
+                              CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
