@@ -3,6 +3,11 @@
 
 #include "platform/module.h"
 #include "qcl/QclServices.h"
+#include "qcl/QclWap.h"
+#include "qclsim/BluetoothService.h"
+#include "qclsim/GprsService.h"
+#include "qclsim/WapBookmark.h"
+#include "qclsim/WapService.h"
 #include "qclsim/BulkClearService.h"
 #include "qclsim/CalendarEntry.h"
 #include "qclsim/CalendarService.h"
@@ -63,6 +68,10 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
     Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
     {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
+    Service(QclSlot::WapService, nullptr, &FactoryOf<tsl::qclsim::CWapService>),
+    {CLSID_QclWapBookmark, "WAP bookmark", nullptr, &FactoryOf<tsl::qclsim::CWapBookmark>},
+    Service(QclSlot::GprsService, nullptr, &FactoryOf<tsl::qclsim::CGprsService>),
+    Service(QclSlot::BluetoothService, nullptr, &FactoryOf<tsl::qclsim::CBluetoothService>),
     // calendar
     Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
     Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/hresult.h"
+#include "qclsim/AdvancedSections.h"
 #include "qclsim/CalendarSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
@@ -74,6 +75,7 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               CTodoSection, CNotepadSection, CVoiceMemoSection,
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
+                              CWapSection, CGprsSection, CBluetoothSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

@@ -108,6 +108,8 @@ pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string&
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     unsetenv("TSL_PHONE_IMAGE");
+    // The phone's settle pauses (two seconds per GPRS group) shortened to a token wait.
+    setenv("TSL_PHONE_WAIT_MAX_MS", "1", 1);
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -161,6 +161,7 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   EXPECT_NE(r.err.find("not restored: phonebook.partial.csv"), std::string::npos) << r.err;
   fs::remove(dir_ / "b" / "calendar.csv");
   fs::remove(dir_ / "b" / "messages.csv");
+  fs::remove(dir_ / "b" / "advanced.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;

@@ -20,6 +20,11 @@
 
 namespace {
 
+// An object child with the framework's default operations and no rows of its own.
+class CTestFolder : public CObjectPhoneItem {
+  DECLARE_PHONE_ITEM(CTestFolder)
+};
+
 // A record whose map has every kind of row, and one row whose class cannot be created.
 class CTestRecord : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CTestRecord)
@@ -39,14 +44,16 @@ constexpr PropertyDescriptor kTestRows[] = {
     {11, "PIT_FIXED_A", "a", VT_I4, 1, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     {12, "PIT_LIST_B", "b", VT_BSTR, 0, kUnlimited, RUNTIME_CLASS(CPropertyPhoneItem), 0},
     {13, "PIT_OPTIONAL_C", "c", VT_BSTR, 0, 1, RUNTIME_CLASS(CPropertyPhoneItem), 0},
-    {14, "PIT_FIXED_D", "d", VT_ITEM, 1, 1, RUNTIME_CLASS(CWAPBookmarks), 0},
+    {14, "PIT_FIXED_D", "d", VT_ITEM, 1, 1, RUNTIME_CLASS(CTestFolder), 0},
     {15, "PIT_NO_FACTORY", "e", VT_ITEM, 0, kUnlimited, RUNTIME_CLASS(CPhone), 0},
     kEndOfMap,
 };
 constexpr PropertyDescriptor kTestRecordRow{10, "PIT_TEST", "test", VT_ITEM, 0, kUnlimited, nullptr, 0};
+constexpr PropertyDescriptor kNoRows[] = {kEndOfMap};
 
 }  // namespace
 
+IMPLEMENT_PHONE_ITEM(CTestFolder, CObjectPhoneItem, kNoRows)
 IMPLEMENT_PHONE_ITEM(CTestRecord, CObjectPhoneItem, kTestRows)
 
 namespace {
@@ -268,10 +275,12 @@ TEST(DefaultOperations, RecurseIntoObjectChildrenAndSetStatus) {
   phonebook.EraseFromPhone(ctx);
   EXPECT_EQ(Object(phonebook, 101).GetStatus(), ITEM_WRITTEN);
   // A value child is never part of the recursion.
-  auto& wap = Object(Object(phone, 800), 801);
-  wap.ReadFromPhone(ctx);
-  EXPECT_EQ(wap.GetStatus(), ITEM_READ);
-  EXPECT_EQ(wap.FindChild(830)->GetStatus(), ITEM_NEW);
+  CTestRecord record;
+  record.Init(kTestRecordRow);
+  record.ReadFromPhone(ctx);
+  EXPECT_EQ(record.GetStatus(), ITEM_READ);
+  EXPECT_EQ(Object(record, 14).GetStatus(), ITEM_READ);
+  EXPECT_EQ(record.FindChild(11)->GetStatus(), ITEM_NEW);
 }
 
 TEST(GroupForm, AnnouncesTheGroupOnlyWhenChosen) {

@@ -7,4 +7,10 @@ class CWAPBookmarks : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CWAPBookmarks)
 
   void LoadFromCsv(CCsvFile& file) override;
+  void CountEraseWork(CTaskContext& ctx) override;
+  void CountReadWork(CTaskContext& ctx) override;
+  void CountWriteWork(CTaskContext& ctx) override;
+  void ReadFromPhone(CTaskContext& ctx) override;
+  void WriteToPhone(CTaskContext& ctx) override;
+  void EraseFromPhone(CTaskContext& ctx) override;
 };
