@@ -7,6 +7,7 @@
 #include "qclsim/IdentityService.h"
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
+#include "qclsim/MessageService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/TerminalManager.h"
@@ -37,7 +38,7 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 9> kServed = {{
+constexpr std::array<ServedClass, 11> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
@@ -48,6 +49,8 @@ constexpr std::array<ServedClass, 9> kServed = {{
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
+    Service(QclSlot::MessageService, nullptr, &FactoryOf<tsl::qclsim::CMessageService>),
+    {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
 }};
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -18,6 +18,8 @@
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
+// Messages.
+#include "qclsim/MessageSection.h"
 
 namespace tsl::qclsim {
 
@@ -60,7 +62,7 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
-                              CFaultsSection>;
+                              CMessageSection, CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
 // HRESULT and the message the control interface reports.
