@@ -8,7 +8,7 @@ namespace tsl::qclsim {
 namespace {
 
 constexpr std::array<std::string_view, 5> kFixedNames = {"Unread", "Inbox", "Outbox", "Archive", "Templates"};
-constexpr std::array<std::pair<LONG, std::string_view>, 2> kMemoryKeys = {{{1, "sim"}, {2, "phone"}}};
+constexpr std::array<std::pair<LONG, std::string_view>, 2> kMemoryKeys = {{{2, "phone"}, {1, "sim"}}};
 constexpr std::array<std::string_view, 2> kLegacyKeys = {"sim", "phone"};
 
 MessageMemory LoadMemory(const CImageNode& list) {

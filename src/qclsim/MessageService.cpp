@@ -113,7 +113,12 @@ HRESULT CMessageService::ListLocations(LONG, LONG memory, LONG selector, LONG fo
   CCall call = Enter("MessageStore.ListLocations", Needs::CurrentModel);
   if (locations == nullptr) return E_POINTER;
   *locations = VARIANT();
-  if (call.Failed()) return call.Result();
+  // A phone that fails the listing itself still answers with a list, an empty one; a folder
+  // or memory it does not have it answers with nothing.
+  if (call.Failed()) {
+    *locations = VARIANT(SafeArrayCreateVector(VT_I4, 0, 0));
+    return call.Result();
+  }
   if (selector != QCL_MSG_LIST_ALL) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   const MessageMemory* chosen = MemoryOf(call, memory, folder);
   if (chosen == nullptr) return call.Result();

@@ -230,7 +230,10 @@ void CMessages::ReadFolder(CTaskContext& ctx, int folder, int listFolder, int me
     LONG first = 0;
     LONG second = 0;
     BSTR title;
-    if (SUCCEEDED(store->GetTitle(memory, folder, location, &flag, &first, &second, &title)) && flag == 0) {
+    // A title that cannot be read is lost to the backup: the user hears of it.
+    if (const HRESULT hr = store->GetTitle(memory, folder, location, &flag, &first, &second, &title); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_MESSAGES);
+    } else if (flag == 0) {
       message->SetTitle(title);
     }
     message->SetFolderId(listFolder);
@@ -387,9 +390,10 @@ std::vector<std::pair<LONG, LONG>> CMessages::CreateFolders(CTaskContext& ctx) {
     const auto object = NewObject<IQclMsgFolder>(CLSID_QclMsgFolder, hr);
     if (SUCCEEDED(hr)) {
       const BSTR name = CutFolderName(ctx, folder.GetFolderName());
-      object->PutName(name);
-      object->PutNumber(0);  // the phone chooses the number
-      hr = FolderListOf(ctx)->CreateFolder(object.Get());
+      // The phone chooses the number. A folder object that did not take both is not created.
+      hr = object->PutName(name);
+      if (SUCCEEDED(hr)) hr = object->PutNumber(0);
+      if (SUCCEEDED(hr)) hr = FolderListOf(ctx)->CreateFolder(object.Get());
       if (SUCCEEDED(hr)) {
         folder.SetStatus(ITEM_WRITTEN);
         created.push_back({folder.GetFolderId(), std::u16string(name.str())});
