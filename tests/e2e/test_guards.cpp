@@ -145,6 +145,7 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
 
   // Alone, a partial file is not restored.
   fs::remove(dir_ / "b" / "phonebook.csv");
+  fs::remove(dir_ / "b" / "messages.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
