@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DTSL_WERROR="${TSL_WERROR:-OFF}" >/dev/null
 cmake --build build -j "$(nproc)"
 
 out=${1:-backup}

@@ -2,6 +2,7 @@
 # Builds everything and runs every test. Usage: scripts/test.sh [BUILD_DIR] [SANITIZERS]
 #   scripts/test.sh                          plain build in build/
 #   scripts/test.sh build-asan address,undefined
+# TSL_WERROR=ON in the environment makes warnings errors (as CI builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,6 +11,6 @@ build=${1:-build}
 sanitize=${2:-}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -DTSL_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$build" -DTSL_SANITIZE="$sanitize" -DTSL_WERROR="${TSL_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -396,17 +396,22 @@ bool CEngine::IsWrittenToSim(int item) {
 }
 
 std::optional<LONG> CEngine::ReadSimCapacity(CQclServiceCache& cache, bool legacy) {
-  const ComPtr<IQclPhonebookService> phonebook = cache.Get<IQclPhonebookService>();
-  LONG capacity = 0, used = 0, left = 0;
-  if (legacy) {
-    const auto older = phonebook.As<IQclLegacyPhonebook>();
-    if (!older) _com_issue_error(E_POINTER);
-    if (SUCCEEDED(older->GetMemoryStatus(QCL_PB_LEGACY_SIM, &capacity, &used, &left))) return capacity;
-    RaiseAdapterErrorOf(*older, TSL_ENG_ITEM_CONTACTS_SIM);
-  } else {
-    if (SUCCEEDED(phonebook->GetMemoryStatus(QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, &capacity, &used, &left)))
-      return capacity;
-    RaiseAdapterErrorOf(*phonebook, TSL_ENG_ITEM_CONTACTS_SIM);
+  try {
+    const ComPtr<IQclPhonebookService> phonebook = cache.Get<IQclPhonebookService>();
+    LONG capacity = 0, used = 0, left = 0;
+    if (legacy) {
+      const auto older = phonebook.As<IQclLegacyPhonebook>();
+      if (!older) _com_issue_error(E_POINTER);
+      if (SUCCEEDED(older->GetMemoryStatus(QCL_PB_LEGACY_SIM, &capacity, &used, &left))) return capacity;
+      RaiseAdapterErrorOf(*older, TSL_ENG_ITEM_CONTACTS_SIM);
+    } else {
+      if (SUCCEEDED(phonebook->GetMemoryStatus(QCL_PB_SIM_MEMORY, QCL_PB_SIM_STORAGE, &capacity, &used, &left)))
+        return capacity;
+      RaiseAdapterErrorOf(*phonebook, TSL_ENG_ITEM_CONTACTS_SIM);
+    }
+  } catch (const _com_error& e) {
+    // A phonebook service that cannot be created is the SIM's failure, not the caller's.
+    RaiseComError(e, TSL_ENG_ITEM_CONTACTS_SIM);
   }
   return std::nullopt;
 }

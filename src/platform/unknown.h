@@ -29,10 +29,11 @@ struct IUnknown {
 // scope right after the interface; the tie is found by argument-dependent lookup, so it works
 // in any namespace, and it names the exact type, so an interface derived from another does not
 // pass for its base when it lacks an identifier of its own. The identifier is a constant of each translation unit, never a shared
-// ("unique") symbol: a library that exported such a symbol could not be unloaded again.
+// ("unique") symbol: a library that exported such a symbol could not be unloaded again. The tie
+// may go unused: an interface local to one source file may be used by its identifier alone.
 #define TSL_INTERFACE_ID(Interface, text)                       \
   constexpr IID IID_##Interface = ::tsl::com::MakeGuid(text); \
-  constexpr IID TslInterfaceIdOf(std::type_identity<Interface>) noexcept { return IID_##Interface; }
+  [[maybe_unused]] constexpr IID TslInterfaceIdOf(std::type_identity<Interface>) noexcept { return IID_##Interface; }
 
 TSL_INTERFACE_ID(IUnknown, "{00000000-0000-0000-C000-000000000046}")
 

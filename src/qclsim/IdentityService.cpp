@@ -9,6 +9,7 @@ const COperationTable kOperations{
     "IdentityService.ReadProductCode",
     "IdentityDetails.ReadImei",
     "IdentityDetails.ReadPhoneId",
+    "Capabilities.QueryCapability",
     "IdentityService.GetAdapterError",
 };
 }  // namespace
@@ -37,6 +38,14 @@ HRESULT CIdentityService::ReadImei(BSTR* imei) {
 HRESULT CIdentityService::ReadPhoneId(BSTR* phoneId) {
   CCall call = Enter("IdentityDetails.ReadPhoneId", Needs::LegacyModel);
   return ReadText(call, call.Failed() ? "" : call.Phone().Get<CIdentitySection>().phoneId, phoneId);
+}
+
+HRESULT CIdentityService::QueryCapability(LONG capability, SHORT* flag) {
+  CCall call = Enter("Capabilities.QueryCapability", Needs::LegacyModel);
+  return Answer(call, flag, [&] {
+    return capability == QCL_CAPABILITY_LEGACY_CALENDAR ? call.Phone().Get<CLegacyCalendarSection>().readable
+                                                       : SHORT{0};
+  });
 }
 
 HRESULT CIdentityService::GetAdapterError(LONG* error) { return AdapterError("IdentityService.GetAdapterError", error); }

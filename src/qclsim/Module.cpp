@@ -4,6 +4,10 @@
 #include "platform/module.h"
 #include "qcl/QclServices.h"
 #include "qclsim/BulkClearService.h"
+#include "qclsim/CalendarEntry.h"
+#include "qclsim/CalendarService.h"
+#include "qclsim/IndexedCalendarService.h"
+#include "qclsim/LegacyCalendarService.h"
 #include "qclsim/IdentityService.h"
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
@@ -38,13 +42,18 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 11> kServed = {{
+constexpr std::array<ServedClass, 15> kServed = {{
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
+    // calendar
+    Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
+    Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
+    Service(QclSlot::CalendarService, nullptr, &FactoryOf<tsl::qclsim::CCalendarService>),
+    {CLSID_QclCalendarItem, "calendar item", kQclCalendarItemProgId, &FactoryOf<tsl::qclsim::CCalendarItem>},
     // Messages.
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},

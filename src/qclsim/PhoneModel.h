@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/hresult.h"
+#include "qclsim/CalendarSections.h"
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
@@ -62,7 +63,11 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
-                              CMessageSection, CFaultsSection>;
+                              // calendar
+                              CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
+                              // messages
+                              CMessageSection,
+                              CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the
 // HRESULT and the message the control interface reports.

@@ -9,7 +9,6 @@
 namespace comtest {
 namespace {
 
-constexpr TSLEngItem kNoItem = static_cast<TSLEngItem>(-1);
 constexpr TSLEngItem kBadItem = static_cast<TSLEngItem>(999);
 
 std::string StateChange(int from, int to) {

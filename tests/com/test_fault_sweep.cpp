@@ -44,6 +44,30 @@ constexpr Silent kSilent[] = {
     {"CallerGroup.GetVibra", "read",
      "a group's vibration setting is stored when its read succeeds; on failure the group's adapter error is "
      "fetched and not reported (the group has no setting)"},
+    {"CalendarService.GetLocations", "erase",
+     "the calendar service's lists only size the erase's progress (0 when one cannot be had, as the calendar's "
+     "count says); the erase clears each kind with DeleteAll, which needs no list"},
+    {"CalendarService.GetLocations", "read",
+     "a failed list while counting only makes the progress total 0, as the calendar's count says; the read lists "
+     "each kind again and reports a failure there, so one failure while counting loses nothing"},
+    {"LegacyCalendarService.EntryDone", "read",
+     "the legacy calendar's acknowledgement of an entry taken over: the entry is in memory already and its result "
+     "is not asked for"},
+};
+
+// Failures the engine reports with a number of its own in place of the phone's, by operation
+// prefix: heard when an AdapterError with that number arrives.
+struct Renumbered {
+  const char* prefix;
+  long adapterError;
+};
+constexpr Renumbered kRenumbered[] = {
+    // A first-generation entry's field that cannot be read is reported as 7935 (0x1EFF) for its
+    // entry: its data object has no adapter error to ask for.
+    {"LegacyMeetingData.Get", 0x1EFF}, {"LegacyCallData.Get", 0x1EFF},
+    {"LegacyMemoData.Get", 0x1EFF},    {"LegacyBirthdayData.Get", 0x1EFF},
+    {"IndexedMeetingData.Get", 0x1EFF}, {"IndexedCallData.Get", 0x1EFF},
+    {"IndexedMemoData.Get", 0x1EFF},    {"IndexedBirthdayData.Get", 0x1EFF},
 };
 
 bool IsSilent(const std::string& operation, Phase phase) {
@@ -121,9 +145,15 @@ class FaultSweep : public EngineTest {
     return "";
   }
 
-  bool HeardFault() {
+  bool HeardFault(const std::string& operation) {
     const std::vector<Event> events = sink_->Events();
-    return std::any_of(events.begin(), events.end(), CarriesFault);
+    if (std::any_of(events.begin(), events.end(), CarriesFault)) return true;
+    for (const Renumbered& r : kRenumbered) {
+      if (operation.rfind(r.prefix, 0) != 0) continue;
+      const std::string mark = "AdapterError(" + std::to_string(r.adapterError) + ",";
+      return std::any_of(events.begin(), events.end(), [&](const Event& e) { return e.text.rfind(mark, 0) == 0; });
+    }
+    return false;
   }
   std::string EventList() {
     std::string list;
@@ -157,7 +187,7 @@ TEST_F(FaultSweep, EveryFailureIsHeardAndNothingHangsOrBreaks) {
           if (const std::string problem = Run(phase, path); !problem.empty()) problems.push_back(where + problem);
           const bool called = CallCounts({operation}).at(operation) > before;
           control_->ClearFaults();
-          if (called && !HeardFault()) {
+          if (called && !HeardFault(operation)) {
             if (IsSilent(operation, phase))
               silentSeen.insert(operation + " " + Name(phase));
             else

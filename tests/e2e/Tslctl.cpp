@@ -55,7 +55,7 @@ std::string AsStored(const std::string& line) {
   for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
     const int pit = std::stoi(fields[i]);
     if (pit == 203 || pit == 207 || pit == 216 || (pit >= 220 && pit <= 224)) continue;
-    pairs.push_back(fields[i] + "=" + (pit == 202 ? fields[i + 1].substr(0, 50) : fields[i + 1]));
+    pairs.push_back(fields[i] + "=" + fields[i + 1]);
   }
   std::sort(pairs.begin(), pairs.end());
   std::string stored = fields[0];

@@ -54,8 +54,8 @@ std::map<std::string, std::string> Files(const std::filesystem::path& dir);
 // The ASCII text of a backup file (every other unit shows as '?'), one string per line.
 std::vector<std::string> BackupLines(const std::string& utf16);
 // A phonebook line as the phone gives it back: the phone keeps its own fields of a contact
-// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration),
-// takes the others in an order of its own and cuts a name to the 50 characters of its memory.
+// (additional name, voice mail password, voice tag, tone, counters, forwarding, vibration) and
+// takes the others in an order of its own.
 std::string AsStored(const std::string& line);
 
 // Whether `expected` occur in `lines` in this order (other lines may come between).

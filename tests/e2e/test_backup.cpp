@@ -23,8 +23,8 @@ std::size_t CountLines(const std::vector<std::string>& lines, const std::string&
 
 using BackupTest = TslctlTest;
 
-// A backup restored after an erase gives the phone the same contacts, groups and settings again,
-// the contacts as the phone stores them; a second round changes nothing more.
+// A backup of the demo phone restored after an erase gives the phone the same contacts, groups
+// and settings again, the contacts as the phone stores them; a second round changes nothing more.
 TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   Result r = Run({"backup", "first"});
@@ -42,12 +42,10 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   ASSERT_EQ(Run({"backup", "erased"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
 
-  // The phone refuses the long demo name until it is cut short: the restore says so, in its error
-  // lines and its exit status.
+  // The demo phone holds only what it accepts: everything goes back at the first attempt.
   r = Run({"restore", "first"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("adapter error 6147"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("some data was not written to the phone in full"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
   const auto second = Files(dir_ / "second");
   ASSERT_EQ(second.size(), first.size());
@@ -59,7 +57,6 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   const std::vector<std::string> restored = BackupLines(second.at("phonebook.csv"));
   ASSERT_EQ(restored.size(), backedUp.size());
   for (std::size_t i = 0; i < backedUp.size(); ++i) EXPECT_EQ(AsStored(restored[i]), AsStored(backedUp[i])) << i;
-  EXPECT_NE(second.at("phonebook.csv"), first.at("phonebook.csv"));  // the long name was shortened
 
   ASSERT_EQ(Run({"erase", "--items", "phone", "--yes"}).status, 0);
   ASSERT_EQ(Run({"restore", "second"}).status, 0);
@@ -71,6 +68,28 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   // A file marks the records it holds; the groups above them are never marked themselves.
   for (const char* item : {"    contacts (105): in memory", "    callergroups (140): in memory", "    contacts-sim (150): in memory"})
     EXPECT_NE(r.out.find(item), std::string::npos) << r.out;
+}
+
+// A name longer than the phone now takes is refused until it is cut to fit: the restore says so,
+// in its error lines and its exit status, and the phone keeps the shortened name.
+TEST_F(BackupTest, ANameThePhoneRefusesIsRestoredShortenedAndSaysSo) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  fs::copy_file(TSL_E2E_PHONES "/long-name.json", phone_, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Run({"backup", "first"}).status, 0);
+  ASSERT_EQ(Run({"erase", "--items", "contacts", "--yes"}).status, 0);
+  const Result r = Run({"restore", "first"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::size_t refusals = 0;
+  for (std::size_t at = r.err.find("adapter error 6147"); at != std::string::npos; at = r.err.find("adapter error 6147", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 7u) << r.err;  // 27 characters, of which the memory takes 20
+  EXPECT_NE(r.err.find("some data was not written to the phone in full"), std::string::npos) << r.err;
+  ASSERT_EQ(Run({"backup", "second"}).status, 0);
+  std::vector<std::string> restored;
+  for (const std::string& line : BackupLines(Files(dir_ / "second").at("phonebook.csv")))
+    if (line.rfind("200\t", 0) == 0) restored.push_back(AsStored(line));
+  EXPECT_EQ(restored, (std::vector<std::string>{"200 202=Anna Berg 210=+358401234567",
+                                                "200 202=Regional Office Swit 214=+35898765432"}));
 }
 
 // Whatever the read of the demo phone gives, no file is written but the listed item's.
@@ -123,12 +142,20 @@ TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
   EXPECT_FALSE(Files(dir_ / "b").count("phonebook.csv"));
 }
 
-TEST_F(BackupTest, RestoreOfAnEmptyFolderFails) {
+// A folder without backup files fails whatever would load it, naming the files looked for.
+TEST_F(BackupTest, AFolderWithoutBackupFilesFailsAndNamesTheFilesLookedFor) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   fs::create_directory(dir_ / "empty");
-  const Result r = Run({"restore", "empty"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no backup files in empty"), std::string::npos) << r.err;
+  { std::ofstream(dir_ / "empty" / "notes.txt") << "not a backup"; }
+  for (const char* command : {"restore", "memory"}) {
+    SCOPED_TRACE(command);
+    const Result r = Run({command, "empty"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no backup files in empty (looked for phonebook.csv, calendar.csv, profiles.csv, "
+                         "ease-of-use.csv, messages.csv, advanced.csv, fun.csv)"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

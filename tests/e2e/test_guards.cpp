@@ -143,12 +143,18 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   EXPECT_EQ(StoredContacts(dir_ / "after-partial" / "phonebook.csv"),
             StoredContacts(dir_ / "b" / "phonebook.partial.csv"));
 
-  // Alone, a partial file is not restored.
+  // Without its complete file, a partial file is not restored, and the exit status says that the
+  // phonebook was left out even while the other parts were written.
   fs::remove(dir_ / "b" / "phonebook.csv");
   fs::remove(dir_ / "b" / "messages.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not restored: phonebook.partial.csv"), std::string::npos) << r.err;
+  fs::remove(dir_ / "b" / "calendar.csv");
+  r = Run({"restore", "b", "--no-snapshot"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;
 }
 
 // An erase saves what it erases; the printed command puts it back. Snapshots are private.

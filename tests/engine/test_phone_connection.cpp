@@ -90,6 +90,43 @@ TEST_P(ModelTest, ASimThePhoneCannotMeasureIsReportedForTheSimItem) {
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"AdapterError(6152,150)"}));
 }
 
+// While it lives, the registration of a class names a module that is not there.
+class MissingModule {
+ public:
+  explicit MissingModule(REFCLSID clsid) {
+    const std::string subKey = "CLSID\\" + tsl::com::GuidToString(clsid) + "\\InprocServer32";
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ | KEY_WRITE, &key_), ERROR_SUCCESS);
+    char path[4096] = {};
+    DWORD size = sizeof path - 1, type = 0;
+    EXPECT_EQ(RegQueryValueExA(key_, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size), ERROR_SUCCESS);
+    registered_ = path;
+    Set("/nonexistent/libqclsim-gone.so");
+  }
+  ~MissingModule() {
+    Set(registered_);
+    RegCloseKey(key_);
+  }
+
+ private:
+  void Set(const std::string& path) {
+    EXPECT_EQ(RegSetValueExA(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                             static_cast<DWORD>(path.size() + 1)),
+              ERROR_SUCCESS);
+  }
+  HKEY key_ = nullptr;
+  std::string registered_;
+};
+
+TEST_P(ModelTest, APhonebookServiceThatCannotBeCreatedIsReportedForTheSimItem) {
+  Attach(CopyImage(GetParam().image));
+  events.Take();
+  engine->ReplaceMemory();
+  engine->MarkInMemory(PIT_CONTACT_SIM);
+  const MissingModule missing(CLSID_QclPhonebookService);
+  EXPECT_FALSE(engine->IsWrittenToSim(TSL_ENG_ITEM_CONTACTS_SIM));
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"ComError(" + std::to_string(CO_E_DLLNOTFOUND) + ",150)"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(kModels),
                          [](const auto& info) { return std::string(info.param.image).substr(0, 4); });
 

@@ -218,6 +218,33 @@ TEST_F(PhonebookTest, FailuresWhileReadingAreReportedAndTheReadGoesOn) {
   EXPECT_EQ(Contacts(), (std::vector<Fields>{{{210, "+1"}}, {{202, "Bo"}}}));
 }
 
+// A field of a kind the engine has no row for (type 0, 25 and up) is dropped like any field
+// whose item is not chosen; one that would be kept is told once for its contact with E_POINTER,
+// and the read goes on.
+TEST_F(PhonebookTest, FieldsOfUnknownKindsAreLeftOutAndToldOncePerContact) {
+  const std::string pointer = std::to_string(E_POINTER);
+  struct Case {
+    std::initializer_list<int> selected;
+    std::vector<std::string> errors;
+  } cases[] = {
+      // Type 0 is an additional-information field (item 130), which is not chosen here.
+      {{TSL_ENG_ITEM_CONTACTS_NAME_NUMBER, TSL_ENG_ITEM_CONTACTS_SIM},
+       {"ComError(" + pointer + ",105)", "ComError(" + pointer + ",150)"}},
+      {{TSL_ENG_ITEM_CONTACTS, TSL_ENG_ITEM_CONTACTS_SIM},
+       {"ComError(" + pointer + ",105)", "ComError(" + pointer + ",105)", "ComError(" + pointer + ",150)"}},
+  };
+  AttachImage(Image("RM-2040", R"({"phone": {"contacts": [{"fields": [[1, "Ann"], [0, "zero"], [9, "+1"]]},
+      {"fields": [[1, "Bo"], [25, "newer"], [40, "newest"], [9, "+2"]]}]},
+    "sim": {"contacts": [{"fields": [[1, "Mum"], [0, "zero"], [7, "+3"]]}]}})"));
+  for (const Case& c : cases) {
+    Select(c.selected);
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(Taken("ComError"), c.errors);
+    EXPECT_EQ(Contacts(), (std::vector<Fields>{{{202, "Ann"}, {210, "+1"}}, {{202, "Bo"}, {210, "+2"}}}));
+    EXPECT_EQ(Contacts(PIT_CONTACT_SIM), (std::vector<Fields>{{{202, "Mum"}, {208, "+3"}}}));
+  }
+}
+
 TEST_F(PhonebookTest, ALegacyPhoneIsReadLocationByLocationAndNeverChanged) {
   AttachImage(Image("NHX-8", R"({"phone": {"capacity": 9, "contacts": [
       {"location": 2, "fields": [[1, "Olavi\nK"], [7, "+1"], [16, 0]]},
@@ -540,8 +567,8 @@ TEST_F(PhonebookTest, ABackupOfThePhonebookRestoresTheSameContacts) {
   engine->ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(file)));
   events.Take();
   ASSERT_EQ(Write(), S_OK);
-  // Only the long name's refusals: everything else went in at once.
-  EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>(8, "AdapterError(6147,105)"));
+  // The demo phone holds only what it takes: everything goes in at once.
+  EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>{});
   ASSERT_EQ(Read(), S_OK);
 
   // The phone keeps its own fields (voice tags, tones, counters ...) and takes the rest in its order.
@@ -552,11 +579,7 @@ TEST_F(PhonebookTest, ABackupOfThePhonebookRestoresTheSameContacts) {
   };
   const std::vector<Fields> restored = Contacts();
   ASSERT_EQ(restored.size(), phone.size());
-  for (std::size_t i = 0; i < phone.size(); ++i) {
-    Fields expected = written(phone[i]);
-    if (i == 10) expected = written({{202, "The Very Long Name of the Regional Office Switchbo"}, {214, "+35898765432"}});
-    EXPECT_EQ(written(restored[i]), expected) << i;
-  }
+  for (std::size_t i = 0; i < phone.size(); ++i) EXPECT_EQ(written(restored[i]), written(phone[i])) << i;
   const std::vector<Fields> simRestored = Contacts(PIT_CONTACT_SIM);
   ASSERT_EQ(simRestored.size(), sim.size());
   for (std::size_t i = 0; i < sim.size(); ++i) EXPECT_EQ(written(simRestored[i]), written(sim[i])) << i;

@@ -11,7 +11,7 @@ add_executable(platform_com_tests
   ${CMAKE_CURRENT_LIST_DIR}/test_com_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_com_server.cpp
 )
-target_link_libraries(platform_com_tests PRIVATE tslplatform GTest::gtest_main)
+target_link_libraries(platform_com_tests PRIVATE tslplatform tsl_test_main)
 target_compile_definitions(platform_com_tests PRIVATE
   TSL_TESTSERVER_PATH="$<TARGET_FILE:tsl_testserver>"
   TSL_PLATFORM_PATH="$<TARGET_FILE:tslplatform>")

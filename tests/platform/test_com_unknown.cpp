@@ -71,7 +71,8 @@ TEST(ComPtr, CountsReferencesThroughCopiesMovesAndReset) {
     c.Reset();
     up = nullptr;
     EXPECT_EQ(a->Refs(), 1u);
-    a = a;
+    const ComPtr<Counted>& self = a;  // self-assignment, as through an alias in real code
+    a = self;
     EXPECT_EQ(a->Refs(), 1u);
     EXPECT_EQ(live, 1);
   }

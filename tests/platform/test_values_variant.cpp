@@ -393,7 +393,8 @@ TEST(Variant, CopiesAreDeepAndIndependent) {
   assigned = arrayCopy;
   EXPECT_EQ(assigned.vt, VT_ARRAY | VT_BSTR);
   EXPECT_NE(assigned.parray.get(), arrayCopy.parray.get());
-  assigned = assigned;  // self-assignment keeps the value
+  const VARIANT& self = assigned;  // as through an alias in real code
+  assigned = self;  // self-assignment keeps the value
   EXPECT_TRUE(assigned.parray);
   EXPECT_EQ(VariantCopy(&assigned, &assigned), S_OK);
   EXPECT_TRUE(assigned.parray);

@@ -4,5 +4,5 @@ add_executable(platform_values_tests
   ${CMAKE_CURRENT_LIST_DIR}/test_values_safearray.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_values_variant.cpp
 )
-target_link_libraries(platform_values_tests PRIVATE tsl_platform_values GTest::gtest_main)
+target_link_libraries(platform_values_tests PRIVATE tsl_platform_values tsl_test_main)
 gtest_discover_tests(platform_values_tests)

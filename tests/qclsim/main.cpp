@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Children.h"
+#include "PrivateHome.h"
 #include "SimFixture.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     return qclsim_test::RunChild(argv[1], argv[2]);
   }
   ::testing::InitGoogleTest(&argc, argv);
+  const tsltest::CPrivateHome home;
   qclsim_test::SetUpEnvironment();
   const int result = ::testing::Test::HasFatalFailure() ? 1 : RUN_ALL_TESTS();
   std::filesystem::remove_all(qclsim_test::TempDir());

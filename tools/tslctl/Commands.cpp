@@ -57,6 +57,13 @@ struct ChosenFile {
   std::string name;
 };
 
+// For a folder that holds none of the backup files: which files were looked for.
+CFailure NoBackupFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const BackupFile& file : BackupFiles()) names.push_back(file.fileName);
+  return CFailure("no backup files in " + dir.string() + " (looked for " + Join(names) + ")");
+}
+
 // "phonebook.csv" gives "phonebook.partial.csv".
 std::string PartialName(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
@@ -96,8 +103,9 @@ std::set<std::string> FileNames(const fs::path& dir) {
 }
 
 // The backup files a restore of dir loads, each checked against dir's manifest first: a file
-// that does not match stops the restore before anything reaches the phone.
-std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial) {
+// that does not match stops the restore before anything reaches the phone. `leftOut` receives
+// the partial files passed over.
+std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, std::vector<std::string>& leftOut) {
   const std::optional<Manifest> manifest = ReadManifest(dir);
   if (!manifest) {
     std::fprintf(stderr, "tslctl: warning: %s has no %s (an older backup, or files saved by the engine alone), so "
@@ -114,6 +122,7 @@ std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial) {
     } else if (fs::exists(dir / complete, error)) {
       name = complete;
     } else if (fs::exists(dir / partialName, error)) {
+      leftOut.push_back(partialName);
       std::fprintf(stderr, "tslctl: %s is a partial backup (its read had errors) and is not restored; add --partial "
                    "to restore it anyway\n", (dir / partialName).c_str());
     }
@@ -136,7 +145,7 @@ std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial) {
     }
     chosen.push_back({file.item, name});
   }
-  if (chosen.empty()) throw CFailure("no backup files in " + dir.string());
+  if (chosen.empty()) throw NoBackupFiles(dir);
   return chosen;
 }
 
@@ -202,7 +211,7 @@ struct Run {
       }
     }
     if (failures > 0) throw CFailure(std::to_string(failures) + " backup file(s) in " + dir.string() + " did not load");
-    if (loaded.empty()) throw CFailure("no backup files in " + dir.string());
+    if (loaded.empty()) throw NoBackupFiles(dir);
     return loaded;
   }
 
@@ -393,7 +402,8 @@ int Backup(const Options& options) {
 int Restore(const Options& options) {
   const fs::path dir = options.args[0];
   std::vector<LONG> items = ItemsOption(options, {});
-  const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial);
+  std::vector<std::string> leftOut;
+  const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial, leftOut);
   Run run(options);
   if (!options.hasItems) {
     for (const ChosenFile& file : files) items.push_back(file.item);
@@ -411,6 +421,10 @@ int Restore(const Options& options) {
                       " error(s)");
   const int result = run.ItemStatus("written to the phone");
   if (result != kExitOk) TellSnapshot(run, options, snapshot);
+  if (!leftOut.empty()) {
+    run.console.Message("tslctl: not restored: " + Join(leftOut) + " (partial; add --partial to restore it)");
+    return kExitFailure;
+  }
   return result;
 }
 

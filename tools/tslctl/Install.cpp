@@ -74,11 +74,9 @@ bool HasModelTable() {
 
 }  // namespace
 
-fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / ".." / "lib" / fileName).lexically_normal(); }
+fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / TSLCTL_LIB_DIR / fileName).lexically_normal(); }
 
-fs::path DataPath(const std::string& fileName) {
-  return (ProgramDir() / ".." / "share" / "tessel" / fileName).lexically_normal();
-}
+fs::path DataPath(const std::string& fileName) { return (ProgramDir() / TSLCTL_DATA_DIR / fileName).lexically_normal(); }
 
 void RegisterAll() {
   CallEntry(ModulePath(kEngineModule), "DllRegisterServer");

@@ -6,7 +6,8 @@
 
 namespace tslctl {
 
-// The modules beside the program: <program dir>/../lib/<name>.
+// The modules beside the program: <program dir>/../lib/<name> (the library directory of the
+// build tree or the installed prefix).
 std::filesystem::path ModulePath(const std::string& fileName);
 // The shipped data: <program dir>/../share/tessel/<name>.
 std::filesystem::path DataPath(const std::string& fileName);

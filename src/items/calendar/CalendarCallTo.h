@@ -5,4 +5,8 @@
 
 class CCalendarCallTo : public CCalendarItem {
   DECLARE_PHONE_ITEM(CCalendarCallTo)
+
+  void ReadEntryData(CTaskContext& ctx, tsl::com::ComPtr<IUnknown> data) override;
+  void FillCalendarItem(CTaskContext& ctx, tsl::com::ComPtr<IQclCalendarItem> item) override;
+  void FillIndexedEntry(CTaskContext& ctx, tsl::com::ComPtr<IQclCalendarEntry> entry) override;
 };

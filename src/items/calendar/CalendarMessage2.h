@@ -5,4 +5,8 @@
 
 class CCalendarMessage2 : public CCalendarItem {
   DECLARE_PHONE_ITEM(CCalendarMessage2)
+
+  void ReadEntryData(CTaskContext& ctx, tsl::com::ComPtr<IUnknown> data) override;
+  void FillCalendarItem(CTaskContext& ctx, tsl::com::ComPtr<IQclCalendarItem> item) override;
+  void FillIndexedEntry(CTaskContext& ctx, tsl::com::ComPtr<IQclCalendarEntry> entry) override;
 };

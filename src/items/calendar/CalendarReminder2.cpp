@@ -12,3 +12,13 @@ constexpr PropertyDescriptor kRows[] = {
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CCalendarReminder2, CCalendarItem, kRows)
+
+using tsl::com::ComPtr;
+
+void CCalendarReminder2::ReadEntryData(CTaskContext& ctx, ComPtr<IUnknown> data) {
+  ReadSecondGeneration(ctx, data.Get(), calendar::kReminder);
+}
+
+void CCalendarReminder2::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarItem> item) {
+  FillSecondGenerationItem(ctx, *item, calendar::kReminder);
+}

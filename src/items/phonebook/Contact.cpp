@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "taskapi/HRException.h"
@@ -136,6 +137,7 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
       return;
     }
     bool firstNumber = true;
+    bool unknownReported = false;
     for (LONG i = 1; i <= count; ++i) {
       LONG type = 0;
       BSTR text;
@@ -144,8 +146,6 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
         continue;
       }
       const int pit = PitOfFieldType(type);
-      // A field of a kind this engine does not know cannot be kept: the read ends.
-      if (!GetPropertyMap()->FindRow(pit)) throw CHRException(E_POINTER);
       if (type == QCL_FIELD_NAME) NormalizeName(text);
       if (QclIsNumericField(type)) {
         LONG number = 0;
@@ -161,7 +161,20 @@ void CContact::ReadEntryFields(CTaskContext& ctx, IQclPhonebookEntry& entry, boo
         continue;
       }
       int reportedPit = pit;
-      if (filtered && !ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+      bool mapped = true;
+      if (filtered) {
+        try {
+          if (!ChoosePit(ctx, pit, firstNumber, reportedPit)) continue;
+        } catch (const CHRException&) {
+          mapped = false;  // the task host's one refusal: a PIT past the item map's last field
+        }
+      }
+      // A field of a newer kind than this engine knows is left out, told once for the contact;
+      // the rest of the contact, and of the phone, is still read.
+      if (!mapped || !GetPropertyMap()->FindRow(pit)) {
+        if (!std::exchange(unknownReported, true)) ctx.ReportComError(_com_error(E_POINTER), own);
+        continue;
+      }
       SetRead(AddValue(pit), text);
       if (phoneContact) {
         ctx.ReportProgress(reportedPit, 0);
