@@ -151,14 +151,17 @@ HRESULT CMessages::GetFolderList(CTaskContext& ctx, FolderList& list) {
   return S_OK;
 }
 
+bool CMessages::ListFolders(CTaskContext& ctx, FolderList& list) {
+  const HRESULT hr = GetFolderList(ctx, list);
+  if (FAILED(hr)) ctx.ReportFailure(hr, PIT_MESSAGES);
+  return SUCCEEDED(hr);
+}
+
 int CMessages::CountFolders(CTaskContext& ctx) {
   int count = -1;
   Guarded(ctx, PIT_MESSAGES, [&] {
     FolderList list;
-    if (const HRESULT hr = GetFolderList(ctx, list); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_MESSAGES);
-      return;
-    }
+    if (!ListFolders(ctx, list)) return;
     count = 0;
     for (LONG folder : list.numbers) count += ctx.IsSelected(FolderPit(folder)) ? 1 : 0;
   });
@@ -263,10 +266,7 @@ void CMessages::ReadFromPhone(CTaskContext& ctx) {
   ctx.ReportProgress(PIT_MESSAGES, 0);
   Guarded(ctx, PIT_MESSAGES, [&] {
     FolderList list;
-    if (const HRESULT hr = GetFolderList(ctx, list); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_MESSAGES);
-      return;
-    }
+    if (!ListFolders(ctx, list)) return;
     const bool gsm = ctx.IsGsmPhone();
     if (ctx.IsSelected(PIT_FOLDER_INBOX)) {
       if (gsm) ReadFolder(ctx, kUnreadFolder, kUnreadFolder, QCL_MSG_MEMORY_SIM);
@@ -340,10 +340,7 @@ void CMessages::EraseMessages(CTaskContext& ctx) {
   ctx.ReportProgress(PIT_MESSAGES, 0);
   Guarded(ctx, PIT_MESSAGES, [&] {
     FolderList list;
-    if (const HRESULT hr = GetFolderList(ctx, list); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_MESSAGES);
-      return;
-    }
+    if (!ListFolders(ctx, list)) return;
     const bool gsm = ctx.IsGsmPhone();
     if (ctx.IsSelected(PIT_FOLDER_INBOX)) {
       if (gsm) EraseFolder(ctx, kUnreadFolder, QCL_MSG_MEMORY_SIM);

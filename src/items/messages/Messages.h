@@ -38,6 +38,8 @@ class CMessages : public CObjectPhoneItem {
 
  private:
   CObjectPhoneItem& VoiceMemos() const;
+  // GetFolderList for a task: a failure is reported for the message area and answers false.
+  bool ListFolders(CTaskContext& ctx, FolderList& list);
   // The folder count of every task: 1 per listed folder that is selected; -1 after a reported failure.
   int CountFolders(CTaskContext& ctx);
   // The locations of a folder and memory in walking order; empty where the walk stops.
