@@ -36,6 +36,13 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_EQ(CountLines(backedUp, "200"), 12u);
   EXPECT_EQ(CountLines(backedUp, "225"), 6u);
   EXPECT_EQ(CountLines(backedUp, "300"), 5u);
+  // Messages of every folder, the own folders and the SIM memory; the restore below must give
+  // the same file back.
+  ASSERT_TRUE(first.count("messages.csv"));
+  const std::vector<std::string> messages = BackupLines(first.at("messages.csv"));
+  for (const auto& [pit, count] : {std::pair{"1020", 4u}, std::pair{"1021", 1u}, std::pair{"1022", 2u},
+                                   std::pair{"1023", 2u}, std::pair{"1006", 2u}, std::pair{"1025", 3u}})
+    EXPECT_EQ(CountLines(messages, pit), count) << pit;
 
   r = Run({"erase", "--items", "phone", "--yes"});
   ASSERT_EQ(r.status, 0) << r.err;
