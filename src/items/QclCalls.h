@@ -5,8 +5,10 @@
 
 #include <type_traits>
 
+#include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/types.h"
+#include "items/PropertyPhoneItem.h"
 #include "taskapi/TaskContext.h"
 
 // The task's service whose interface is T; E_POINTER when the task has no services.
@@ -70,4 +72,33 @@ Result Guarded(CTaskContext& ctx, int pit, Result failed, Call&& call) {
     ctx.ReportComError(e, pit);
     return failed;
   }
+}
+
+// A new QCL object with interface T, made by class identifier or ProgID as the services are;
+// the HRESULT of the creation.
+template <tsl::com::Interface T>
+HRESULT CreateQclObject(REFCLSID clsid, tsl::com::ComPtr<T>& object) {
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, tsl::com::InterfaceId<T>, reinterpret_cast<void**>(&object));
+  return SUCCEEDED(hr) && !object ? E_POINTER : hr;
+}
+
+template <tsl::com::Interface T>
+HRESULT CreateQclObject(const char* progId, tsl::com::ComPtr<T>& object) {
+  CLSID clsid{};
+  if (const HRESULT hr = CLSIDFromProgID(progId, &clsid); FAILED(hr)) return hr;
+  return CreateQclObject(clsid, object);
+}
+
+// Puts a value into a QCL object when its pit is chosen: `put` gives the call's HRESULT. A
+// refusal, or a value of a type the call cannot take, is reported for reportPit; a success
+// marks the value written.
+template <class Put>
+void PutChosenValue(CTaskContext& ctx, CPropertyPhoneItem& value, int reportPit, Put put) {
+  if (!ctx.IsChosen(value.GetPit())) return;
+  Guarded(ctx, reportPit, [&] {
+    if (const HRESULT hr = put(); FAILED(hr))
+      ctx.ReportFailure(hr, reportPit);
+    else
+      value.SetStatus(ITEM_WRITTEN);
+  });
 }

@@ -11,6 +11,7 @@ enum ModelTrait : unsigned {
   kModelFewContactFields = 1u << 1,  // a contact takes one further text and one number besides the first
   kModelShortFolderNames = 1u << 2,  // message folder names are cut to 14 characters
   kModelNoCallListErase = 1u << 3,   // the call register lists cannot be erased (feature 2)
+  kModelNoPhonebookView2 = 1u << 4,  // the phonebook has no view 2: it is written as view 0
 };
 
 struct ProductCodeEntry {
@@ -43,10 +44,10 @@ inline constexpr std::array<ProductCodeEntry, kProductCodeCount> kProductCodes =
     {"RH-30", 19, kModelFewContactFields},
     {"RH-31", 20, kModelShortFolderNames},
     {"RH-32", 21, kModelFewContactFields},
-    {"RH-34", 22, kModelShortFolderNames},
+    {"RH-34", 22, kModelShortFolderNames | kModelNoPhonebookView2},
     {"RH-35", 23, kModelShortFolderNames},
     {"RM-2010", 24, 0},
-    {"RM-2012", 25, 0},
+    {"RM-2012", 25, kModelNoPhonebookView2},
     {"RM-2015", 26, 0},
     {"RM-2018", 27, 0},
     {"RM-2021", 28, 0},

@@ -17,6 +17,19 @@ inline constexpr LONG QCL_PB_LEGACY_SIM = 3;
 // With the phone memory, the storage whose status counts the caller groups.
 inline constexpr LONG QCL_PB_GROUP_STORAGE = 16;
 
+// With the phone memory, the storages of the call registers and of the voice mailbox number;
+// the legacy interface's memories of the same. Legacy call registers count from location 0.
+inline constexpr LONG QCL_PB_DIALLED_STORAGE = 1;
+inline constexpr LONG QCL_PB_MISSED_STORAGE = 2;
+inline constexpr LONG QCL_PB_RECEIVED_STORAGE = 3;
+inline constexpr LONG QCL_PB_VOICE_MAILBOX_STORAGE = 9;
+inline constexpr LONG QCL_PB_LEGACY_DIALLED = 7;
+inline constexpr LONG QCL_PB_LEGACY_RECEIVED = 8;
+inline constexpr LONG QCL_PB_LEGACY_MISSED = 9;
+inline constexpr LONG QCL_PB_LEGACY_VOICE_MAILBOX = 11;
+// The field type of a general number: the voice mailbox number's.
+inline constexpr LONG QCL_FIELD_GENERAL_NUMBER = 7;
+
 // ReadEntry modes.
 inline constexpr LONG QCL_PB_READ_FIRST = 1;  // the first entry at the location given or after it
 inline constexpr LONG QCL_PB_READ_NEXT = 3;   // the first entry after the location given

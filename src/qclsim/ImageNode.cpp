@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace tsl::qclsim {
 
 CImageError::CImageError(std::string field, const std::string& problem)
@@ -60,6 +62,33 @@ std::optional<bool> CImageNode::OptionalBool(std::string_view key) const {
   const CImageNode child = Child(key);
   if (!child.value_.is_boolean()) child.FailHere("expected true or false");
   return child.value_.get<bool>();
+}
+
+std::vector<BYTE> CImageNode::HexBytes(std::string_view key) const {
+  const CImageNode child = Child(key);
+  const std::string text = String(key);
+  auto digit = [&](char c) -> BYTE {
+    const int value = tsl::text::HexDigitValue(c);
+    if (value < 0) child.FailHere("expected hexadecimal digits");
+    return static_cast<BYTE>(value);
+  };
+  if (text.size() % 2 != 0) child.FailHere("expected an even number of hexadecimal digits");
+  std::vector<BYTE> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
+  }
+  return bytes;
+}
+
+std::string HexText(const std::vector<BYTE>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const BYTE b : bytes) {
+    text += tsl::text::kLowerHexDigits[b >> 4];
+    text += tsl::text::kLowerHexDigits[b & 0xF];
+  }
+  return text;
 }
 
 }  // namespace tsl::qclsim

@@ -8,8 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/types.h"
 
 namespace tsl::qclsim {
 
@@ -45,6 +48,8 @@ class CImageNode {
   long Integer(std::string_view key, long min, long max) const;
   std::optional<long> OptionalInteger(std::string_view key, long min, long max) const;
   std::optional<bool> OptionalBool(std::string_view key) const;
+  // A string of hexadecimal digits, two for each byte.
+  std::vector<BYTE> HexBytes(std::string_view key) const;
 
   [[noreturn]] void Fail(std::string_view key, const std::string& problem) const;
   [[noreturn]] void FailHere(const std::string& problem) const;
@@ -55,5 +60,8 @@ class CImageNode {
   const Json& value_;
   std::string path_;
 };
+
+// Bytes as the image writes them: two lower-case hexadecimal digits each.
+std::string HexText(const std::vector<BYTE>& bytes);
 
 }  // namespace tsl::qclsim

@@ -11,11 +11,17 @@
 #include "qclsim/IdentityService.h"
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
+#include "qclsim/MmsService.h"
 #include "qclsim/MessageService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
+#include "qclsim/SettingsService.h"
 #include "qclsim/TerminalManager.h"
 #include "qclsim/ToneService.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadService.h"
+#include "qclsim/TodoService.h"
+#include "qclsim/VoiceMemoService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -42,13 +48,22 @@ ComPtr<IClassFactory> FactoryOf() {
   return tsl::com::MakeObject<ClassFactory<T>>();
 }
 
-constexpr std::array<ServedClass, 15> kServed = {{
+constexpr auto kServed = std::to_array<ServedClass>({
     Service(QclSlot::IdentityService, nullptr, &FactoryOf<tsl::qclsim::CIdentityService>),
     Service(QclSlot::PhoneService, nullptr, &FactoryOf<tsl::qclsim::CPhoneService>),
     Service(QclSlot::PhonebookService, nullptr, &FactoryOf<tsl::qclsim::CPhonebookService>),
     Service(QclSlot::TerminalManager, kQclSimTerminalManagerProgId, &FactoryOf<tsl::qclsim::CTerminalManager>),
     Service(QclSlot::ToneService, nullptr, &FactoryOf<tsl::qclsim::CToneService>),
     {CLSID_QclBulkClearService, "bulk clear service", nullptr, &FactoryOf<tsl::qclsim::CBulkClearService>},
+    // Settings and MMS.
+    Service(QclSlot::SettingsService, nullptr, &FactoryOf<tsl::qclsim::CSettingsService>),
+    Service(QclSlot::MmsService, nullptr, &FactoryOf<tsl::qclsim::CMmsService>),
+    // Notes, to-do list and voice memos.
+    Service(QclSlot::TodoService, nullptr, &FactoryOf<tsl::qclsim::CTodoService>),
+    Service(QclSlot::NotepadService, nullptr, &FactoryOf<tsl::qclsim::CNotepadService>),
+    {CLSID_QclNotepadItem, "notepad item", kQclNotepadItemProgId, &FactoryOf<tsl::qclsim::CNotepadItem>},
+    Service(QclSlot::VoiceMemoService, nullptr, &FactoryOf<tsl::qclsim::CVoiceMemoService>),
+    {CLSID_QclVoiceMemo, "voice memo", nullptr, &FactoryOf<tsl::qclsim::CVoiceMemo>},
     // calendar
     Service(QclSlot::IndexedCalendarService, nullptr, &FactoryOf<tsl::qclsim::CIndexedCalendarService>),
     Service(QclSlot::LegacyCalendarService, nullptr, &FactoryOf<tsl::qclsim::CLegacyCalendarService>),
@@ -60,7 +75,7 @@ constexpr std::array<ServedClass, 15> kServed = {{
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
     Service(QclSlot::MessageService, nullptr, &FactoryOf<tsl::qclsim::CMessageService>),
     {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
-}};
+});
 
 ClassRegistration RegistrationOf(const ServedClass& served) {
   ClassRegistration r;

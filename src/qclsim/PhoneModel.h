@@ -19,6 +19,13 @@
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
+// Settings and MMS.
+#include "qclsim/MmsSection.h"
+#include "qclsim/SettingsSection.h"
+// Notes, to-do list and voice memos.
+#include "qclsim/NotepadSection.h"
+#include "qclsim/TodoSection.h"
+#include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
 
@@ -63,6 +70,10 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Settings and MMS.
+                              CSettingsSection, CMmsSection,
+                              // Notes, to-do list and voice memos.
+                              CTodoSection, CNotepadSection, CVoiceMemoSection,
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               // messages

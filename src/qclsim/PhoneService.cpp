@@ -10,6 +10,8 @@ const COperationTable kOperations{
     "PhoneService.GetMediaType",
     "LegacyPhone.GetDateTime",
     "LegacyPhone.SetDateTime",
+    "LegacySettings.GetAnyKeyAnswer",
+    "LegacySettings.GetWelcomeText",
     "PhoneService.GetAdapterError",
 };
 }  // namespace
@@ -39,6 +41,16 @@ HRESULT CPhoneService::SetDateTime(DATE value) {
   call.Phone().Get<CClockSection>().Set(value);
   call.Changed();
   return S_OK;
+}
+
+HRESULT CPhoneService::GetAnyKeyAnswer(SHORT* value) {
+  CCall call = Enter("LegacySettings.GetAnyKeyAnswer", Needs::LegacyModel);
+  return Answer(call, value, [&] { return call.Phone().Get<CSettingsSection>().anyKeyAnswer; });
+}
+
+HRESULT CPhoneService::GetWelcomeText(BSTR* text) {
+  CCall call = Enter("LegacySettings.GetWelcomeText", Needs::LegacyModel);
+  return Answer(call, text, [&] { return BSTR(call.Phone().Get<CSettingsSection>().welcomeText); });
 }
 
 HRESULT CPhoneService::GetAdapterError(LONG* error) { return AdapterError("PhoneService.GetAdapterError", error); }

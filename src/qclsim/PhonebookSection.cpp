@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/bstr.h"
-#include "platform/text.h"
 #include "qcl/QclPhonebook.h"
 
 namespace tsl::qclsim {
@@ -16,52 +15,6 @@ constexpr long kMinLong = -kMaxLong - 1;
 // Icon geometry of a blank icon.
 constexpr BYTE kBlankWidth = 72;
 constexpr BYTE kBlankHeight = 14;
-
-ContactField LoadField(const CImageNode& node) {
-  const Json& v = node.Value();
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer()) {
-    node.FailHere("expected [type, text] or [type, number]");
-  }
-  const auto type = v[0].get<long long>();
-  if (type < 0 || type > 255) node.FailHere("expected a field type from 0 to 255");
-  ContactField field;
-  field.type = static_cast<LONG>(type);
-  if (QclIsNumericField(field.type)) {
-    if (!v[1].is_number_integer() || v[1].get<long long>() < kMinLong || v[1].get<long long>() > kMaxLong) {
-      node.FailHere("field type " + std::to_string(type) + " holds a 32-bit number");
-    }
-    field.number = static_cast<LONG>(v[1].get<long long>());
-  } else {
-    if (!v[1].is_string()) node.FailHere("field type " + std::to_string(type) + " holds a text");
-    field.text = Utf8ToUtf16(v[1].get<std::string>());
-  }
-  return field;
-}
-
-std::string Hex(const std::vector<BYTE>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const BYTE b : bytes) {
-    text += tsl::text::kLowerHexDigits[b >> 4];
-    text += tsl::text::kLowerHexDigits[b & 0xF];
-  }
-  return text;
-}
-
-std::vector<BYTE> Bytes(const CImageNode& node, const std::string& text) {
-  auto digit = [&](char c) -> BYTE {
-    const int value = tsl::text::HexDigitValue(c);
-    if (value < 0) node.FailHere("expected hexadecimal digits");
-    return static_cast<BYTE>(value);
-  };
-  if (text.size() % 2 != 0) node.FailHere("expected an even number of hexadecimal digits");
-  std::vector<BYTE> bytes;
-  bytes.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    bytes.push_back(static_cast<BYTE>(digit(text[i]) << 4 | digit(text[i + 1])));
-  }
-  return bytes;
-}
 
 CallerGroupData LoadGroup(const CImageNode& node) {
   node.ExpectObject({"name", "ringingTone", "iconActive", "vibra", "icon"});
@@ -82,7 +35,7 @@ CallerGroupData LoadGroup(const CImageNode& node) {
       }
       group.icon.format[i] = static_cast<LONG>(n.get<long long>());
     }
-    group.icon.bytes = Bytes(icon.Child("bytes"), icon.String("bytes"));
+    group.icon.bytes = icon.HexBytes("bytes");
   }
   return group;
 }
@@ -92,7 +45,7 @@ Json SaveGroup(const CallerGroupData& group) {
           {"ringingTone", group.ringingTone},
           {"iconActive", group.iconActive},
           {"vibra", group.vibra},
-          {"icon", {{"format", group.icon.format}, {"bytes", Hex(group.icon.bytes)}}}};
+          {"icon", {{"format", group.icon.format}, {"bytes", HexText(group.icon.bytes)}}}};
 }
 
 }  // namespace
@@ -154,11 +107,7 @@ void CContactMemory::Load(const CImageNode& node) {
       contact.Fail("location", "location " + std::to_string(location) + " is beyond the capacity " +
                                    std::to_string(capacity_));
     }
-    const CImageNode fields = contact.Child("fields");
-    if (!fields.Value().is_array()) fields.FailHere("expected an array");
-    ContactEntry entry;
-    entry.reserve(fields.Value().size());
-    for (std::size_t f = 0; f < fields.Value().size(); ++f) entry.push_back(LoadField(fields.Item(f)));
+    ContactEntry entry = LoadFields(contact.Child("fields"));
     if (!entries_.emplace(static_cast<LONG>(location), std::move(entry)).second) {
       contact.Fail("location", "location " + std::to_string(location) + " is used twice");
     }
@@ -170,15 +119,7 @@ void CContactMemory::Load(const CImageNode& node) {
 Json CContactMemory::Save() const {
   Json contacts = Json::array();
   for (const auto& [location, entry] : entries_) {
-    Json fields = Json::array();
-    for (const ContactField& field : entry) {
-      if (QclIsNumericField(field.type)) {
-        fields.push_back({field.type, field.number});
-      } else {
-        fields.push_back({field.type, Utf16ToUtf8(field.text)});
-      }
-    }
-    contacts.push_back({{"location", location}, {"fields", std::move(fields)}});
+    contacts.push_back({{"location", location}, {"fields", SaveFields(entry)}});
   }
   return {{"capacity", capacity_}, {"nameLength", nameLength_}, {"contacts", std::move(contacts)}};
 }
@@ -197,10 +138,18 @@ void CallerGroupData::Reset() {
 }
 
 void CPhonebookSection::Load(const CImageNode& node) {
-  node.ExpectObject({"phone", "sim", "callerGroups"});
+  node.ExpectObject({"phone", "sim", "callerGroups", "voiceMailbox", "callRegisters"});
   present_ = true;
   if (node.Has("phone")) phone.Load(node.Child("phone"));
   if (node.Has("sim")) sim.Load(node.Child("sim"));
+  if (node.Has("voiceMailbox")) voiceMailbox.Load(node.Child("voiceMailbox"));
+  if (node.Has("callRegisters")) {
+    const CImageNode registers = node.Child("callRegisters");
+    registers.ExpectObject({"dialled", "missed", "received"});
+    if (registers.Has("dialled")) dialled.Load(registers.Child("dialled"));
+    if (registers.Has("missed")) missed.Load(registers.Child("missed"));
+    if (registers.Has("received")) received.Load(registers.Child("received"));
+  }
   if (node.Has("callerGroups")) {
     const CImageNode list = node.Child("callerGroups");
     if (!list.Value().is_array()) list.FailHere("expected an array");
@@ -216,19 +165,37 @@ void CPhonebookSection::SaveTo(Json& image) const {
     for (const CallerGroupData& group : groups) list.push_back(SaveGroup(group));
     out["callerGroups"] = std::move(list);
   }
+  // The voice mailbox and the call registers appear once the phone holds something there.
+  if (voiceMailbox.Used() != 0) out["voiceMailbox"] = voiceMailbox.Save();
+  if (!dialled.Empty() || !missed.Empty() || !received.Empty()) {
+    out["callRegisters"] = {{"dialled", dialled.Save()}, {"missed", missed.Save()}, {"received", received.Save()}};
+  }
   image[kName] = std::move(out);
 }
 
-CContactMemory* CPhonebookSection::Memory(LONG memory, LONG storage) {
-  if (memory == QCL_PB_PHONE_MEMORY && storage == QCL_PB_PHONE_STORAGE) return &phone;
+CEntryStore* CPhonebookSection::Memory(LONG memory, LONG storage) {
   if (memory == QCL_PB_SIM_MEMORY && storage == QCL_PB_SIM_STORAGE) return &sim;
-  return nullptr;
+  if (memory != QCL_PB_PHONE_MEMORY) return nullptr;
+  switch (storage) {
+    case QCL_PB_PHONE_STORAGE: return &phone;
+    case QCL_PB_VOICE_MAILBOX_STORAGE: return &voiceMailbox;
+    case QCL_PB_DIALLED_STORAGE: return &dialled;
+    case QCL_PB_MISSED_STORAGE: return &missed;
+    case QCL_PB_RECEIVED_STORAGE: return &received;
+    default: return nullptr;
+  }
 }
 
-CContactMemory* CPhonebookSection::LegacyMemory(LONG memory) {
-  if (memory == QCL_PB_LEGACY_PHONE) return &phone;
-  if (memory == QCL_PB_LEGACY_SIM) return &sim;
-  return nullptr;
+CEntryStore* CPhonebookSection::LegacyMemory(LONG memory) {
+  switch (memory) {
+    case QCL_PB_LEGACY_PHONE: return &phone;
+    case QCL_PB_LEGACY_SIM: return &sim;
+    case QCL_PB_LEGACY_VOICE_MAILBOX: return &voiceMailbox;
+    case QCL_PB_LEGACY_DIALLED: return &dialled;
+    case QCL_PB_LEGACY_MISSED: return &missed;
+    case QCL_PB_LEGACY_RECEIVED: return &received;
+    default: return nullptr;
+  }
 }
 
 void CPhonebookSection::Clear() {

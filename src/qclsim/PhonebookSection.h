@@ -8,35 +8,27 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "qclsim/CallRegister.h"
+#include "qclsim/EntryStore.h"
 #include "qclsim/ImageNode.h"
 
 namespace tsl::qclsim {
 
-// One typed field of a contact: a text field keeps its text, a numeric field its number.
-struct ContactField {
-  LONG type = 0;
-  std::u16string text;
-  LONG number = 0;
-};
-using ContactEntry = std::vector<ContactField>;
-
 // A memory of numbered locations, 1 to the capacity, each empty or holding one entry.
-class CContactMemory {
+class CContactMemory final : public CEntryStore {
  public:
   CContactMemory(LONG capacity, LONG nameLength) : capacity_(capacity), nameLength_(nameLength) {}
 
-  LONG Capacity() const { return capacity_; }
-  LONG Used() const { return static_cast<LONG>(entries_.size()); }
-  bool Full() const { return Used() >= capacity_; }
+  LONG Capacity() const override { return capacity_; }
+  LONG Used() const override { return static_cast<LONG>(entries_.size()); }
   // Whether every name of the entry is within the memory's limit (in UTF-16 units).
-  bool NameFits(const ContactEntry& entry) const;
+  bool NameFits(const ContactEntry& entry) const override;
 
-  const ContactEntry* At(LONG location) const;
-  // The location of the first entry at `location` or after it, or 0.
-  LONG FirstFrom(LONG location) const;
-  // Stores at the lowest free location and returns it; the memory must not be full.
-  LONG Store(ContactEntry entry);
-  bool Erase(LONG location);
+  const ContactEntry* At(LONG location) const override;
+  LONG FirstFrom(LONG location) const override;
+  // Stores at the lowest free location and returns it.
+  LONG Store(ContactEntry entry) override;
+  bool Erase(LONG location) override;
   void Clear();
 
   void Load(const CImageNode& node);
@@ -74,16 +66,21 @@ class CPhonebookSection {
   void Load(const CImageNode& node);
   void SaveTo(Json& image) const;
 
-  // The memory a (memory, storage) pair of the phonebook service names, or null.
-  CContactMemory* Memory(LONG memory, LONG storage);
-  // The memory a selector of the legacy interface names, or null.
-  CContactMemory* LegacyMemory(LONG memory);
+  // The store a (memory, storage) pair of the phonebook service names, or null.
+  CEntryStore* Memory(LONG memory, LONG storage);
+  // The store a selector of the legacy interface names, or null.
+  CEntryStore* LegacyMemory(LONG memory);
   // The bulk clear: the phone memory's contacts go and every caller group is reset.
   void Clear();
 
   CContactMemory phone{500, 50};
   CContactMemory sim{250, 14};
   std::vector<CallerGroupData> groups;
+  // The voice mailbox number: one entry whose general number field is the number.
+  CContactMemory voiceMailbox{1, 50};
+  CCallRegister dialled{20};
+  CCallRegister missed{20};
+  CCallRegister received{20};
 
  private:
   bool present_ = false;

@@ -41,18 +41,10 @@ HRESULT Status(LONG capacity, LONG used, LONG* capacityOut, LONG* usedOut, LONG*
   return S_OK;
 }
 
-HRESULT Status(CCall& call, const CContactMemory* memory, LONG* capacity, LONG* used, LONG* free) {
+HRESULT Status(CCall& call, const CEntryStore* memory, LONG* capacity, LONG* used, LONG* free) {
   if (call.Failed()) return call.Result();
   if (memory == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   return Status(memory->Capacity(), memory->Used(), capacity, used, free);
-}
-
-// Clears an out object pointer; false when there is none to clear.
-template <class I>
-bool ClearOut(I** out) {
-  if (out == nullptr) return false;
-  *out = nullptr;
-  return true;
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ HRESULT CPhonebookService::ReadEntry(LONG mode, LONG, LONG memory, LONG storage,
   CCall call = Enter("PhonebookService.ReadEntry", Needs::CurrentModel);
   if (!ClearOut(entry) || location == nullptr) return E_POINTER;
   if (call.Failed()) return call.Result();
-  const CContactMemory* chosen = call.Phone().Get<CPhonebookSection>().Memory(memory, storage);
+  const CEntryStore* chosen = call.Phone().Get<CPhonebookSection>().Memory(memory, storage);
   if (chosen == nullptr || (mode != QCL_PB_READ_FIRST && mode != QCL_PB_READ_NEXT)) {
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
@@ -99,7 +91,7 @@ HRESULT CPhonebookService::ReadEntry(LONG mode, LONG, LONG memory, LONG storage,
 HRESULT CPhonebookService::DeleteEntry(LONG memory, LONG storage, LONG location) {
   CCall call = Enter("PhonebookService.DeleteEntry", Needs::CurrentModel);
   if (call.Failed()) return call.Result();
-  CContactMemory* chosen = call.Phone().Get<CPhonebookSection>().Memory(memory, storage);
+  CEntryStore* chosen = call.Phone().Get<CPhonebookSection>().Memory(memory, storage);
   if (chosen == nullptr || location < 1 || location > chosen->Capacity()) {
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
@@ -121,7 +113,7 @@ HRESULT CPhonebookService::WriteEntry(LONG* location, IQclPhonebookEntry* entry)
   if (call.Failed()) return call.Result();
   if (location == nullptr) return E_POINTER;
   const auto* ours = dynamic_cast<const CPhonebookEntry*>(entry);
-  CContactMemory* chosen =
+  CEntryStore* chosen =
       ours == nullptr ? nullptr : call.Phone().Get<CPhonebookSection>().Memory(ours->Memory(), ours->Storage());
   // An entry without a memory, or without any field, is nothing the phone can store.
   if (chosen == nullptr || ours->Fields().empty()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
@@ -187,11 +179,13 @@ HRESULT CPhonebookService::CLegacy::ReadEntry(LONG memory, LONG location, IQclLe
   CCall call = owner_.Enter("LegacyPhonebook.ReadEntry", Needs::LegacyModel);
   if (!ClearOut(entry)) return E_POINTER;
   if (call.Failed()) return call.Result();
-  const CContactMemory* chosen = call.Phone().Get<CPhonebookSection>().LegacyMemory(memory);
-  if (chosen == nullptr || location < 1 || location > chosen->Capacity()) {
+  const CEntryStore* chosen = call.Phone().Get<CPhonebookSection>().LegacyMemory(memory);
+  // The store's own location: legacy numbers start at the store's first legacy location.
+  const long long own = chosen == nullptr ? 0 : static_cast<long long>(location) - chosen->FirstLegacyLocation() + 1;
+  if (chosen == nullptr || own < 1 || own > chosen->Capacity()) {
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
-  const ContactEntry* stored = chosen->At(location);
+  const ContactEntry* stored = chosen->At(static_cast<LONG>(own));
   if (stored == nullptr) return call.Fail(QCL_ERROR_EMPTY_LOCATION);
   *entry = tsl::com::MakeObject<CLegacyPhonebookEntry>(*stored).Detach();
   return S_OK;

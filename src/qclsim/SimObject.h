@@ -76,6 +76,14 @@ HRESULT Answer(CCall& call, T* out, Make make) {
   return S_OK;
 }
 
+// Clears an out object pointer; false when there is none to clear.
+template <class I>
+bool ClearOut(I** out) {
+  if (out == nullptr) return false;
+  *out = nullptr;
+  return true;
+}
+
 template <class... Interfaces>
 class CSimObject : public tsl::com::Object<Interfaces...> {
  protected:

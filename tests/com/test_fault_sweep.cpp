@@ -44,6 +44,11 @@ constexpr Silent kSilent[] = {
     {"CallerGroup.GetVibra", "read",
      "a group's vibration setting is stored when its read succeeds; on failure the group's adapter error is "
      "fetched and not reported (the group has no setting)"},
+    // To-do list: the count only sizes the progress; the work that follows lists the entries
+    // itself and reports what fails there.
+    {"TodoService.GetCount", "read", "a to-do count the phone cannot tell adds nothing to the progress total"},
+    {"TodoService.GetCount", "erase", "a to-do count the phone cannot tell adds nothing to the progress total"},
+    {"TodoService.GetCount", "write", "a to-do count the phone cannot tell adds nothing to the progress total"},
     {"CalendarService.GetLocations", "erase",
      "the calendar service's lists only size the erase's progress (0 when one cannot be had, as the calendar's "
      "count says); the erase clears each kind with DeleteAll, which needs no list"},

@@ -43,11 +43,37 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   for (const auto& [pit, count] : {std::pair{"1020", 4u}, std::pair{"1021", 1u}, std::pair{"1022", 2u},
                                    std::pair{"1023", 2u}, std::pair{"1006", 2u}, std::pair{"1025", 3u}})
     EXPECT_EQ(CountLines(messages, pit), count) << pit;
+  // The ease-of-use settings, the call registers in the phone's order.
+  ASSERT_TRUE(first.count("ease-of-use.csv"));
+  const std::vector<std::string> settings = BackupLines(first.at("ease-of-use.csv"));
+  for (const char* line : {"702\tPIT_VOICE_MAIL_BOX\t720\t+358401000100", "705\tPIT_ANY_KEY_ANSWER\t770\tTRUE",
+                           "790\tPIT_PB_VIEW_SETTINGS\t791\t2",
+                           "1500\tPIT_MMS\t1501\t2\t1502\t0\t1503\tFALSE\t1504\tTRUE"})
+    EXPECT_NE(std::find(settings.begin(), settings.end(), line), settings.end()) << line;
+  EXPECT_EQ(CountLines(settings, "761") + CountLines(settings, "762") + CountLines(settings, "763"), 9u);
+  const auto firstDialled = std::find_if(settings.begin(), settings.end(), [](const std::string& l) { return l.rfind("761\t", 0) == 0; });
+  ASSERT_NE(firstDialled, settings.end());
+  EXPECT_EQ(*firstDialled, "761\tPIT_LCS_ENTRY\t210\t+358401234567\t202\tAnna Berg");
 
   r = Run({"erase", "--items", "phone", "--yes"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "erased"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
+  // The to-dos and notes go into the calendar's file, the memos into the messages' file with
+  // their sounds beside it; the erase took them all.
+  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv")), messages = BackupLines(first.at("messages.csv"));
+  EXPECT_EQ(CountLines(calendar, "510"), 3u);
+  EXPECT_EQ(CountLines(calendar, "1610"), 3u);
+  EXPECT_EQ(CountLines(messages, "1191"), 2u);
+  EXPECT_EQ(first.at("Shopping list.WAV").substr(0, 4), "RIFF");
+  EXPECT_TRUE(first.count("Meeting_ Friday.WAV"));
+  const auto erased = Files(dir_ / "erased");
+  for (const auto& [name, text] : erased) EXPECT_EQ(name.find(".WAV"), std::string::npos) << name;
+  // (An erased part has no records to save: its file is not written.)
+  const auto records = [&](const char* file, const char* pit) {
+    return erased.count(file) ? CountLines(BackupLines(erased.at(file)), pit) : 0u;
+  };
+  EXPECT_EQ(records("calendar.csv", "510") + records("calendar.csv", "1610") + records("messages.csv", "1191"), 0u);
 
   // The demo phone holds only what it accepts: everything goes back at the first attempt.
   r = Run({"restore", "first"});

@@ -23,8 +23,9 @@ TEST_F(CalendarBackupTest, EveryKindIsBackedUpErasedAndRestored) {
   const auto first = Files(dir_ / "first");
   ASSERT_TRUE(first.count("calendar.csv"));
   const std::vector<std::string> lines = BackupLines(first.at("calendar.csv"));
+  // The calendar's entries, then the to-dos and the notes.
   EXPECT_EQ(Kinds(lines), (std::vector<std::string>{"1420", "1420", "1440", "1440", "1430", "1430", "1450", "1450",
-                                                    "1460", "1460"}));
+                                                    "1460", "1460", "510", "510", "510", "1610", "1610", "1610"}));
 
   Result r = Run({"erase", "--items", "calendar", "--yes", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -46,14 +47,14 @@ TEST_F(CalendarBackupTest, AFirstGenerationBackupArrivesAsSecondGenerationEntrie
   Result r = Run({"backup", "old", "--items", "calendar"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Kinds(BackupLines(Files(dir_ / "old").at("calendar.csv"))),
-            (std::vector<std::string>{"410", "420", "430", "440", "440"}));
+            (std::vector<std::string>{"410", "420", "430", "440", "440", "510", "510", "1610"}));
 
   fs::copy_file(demo, phone_, fs::copy_options::overwrite_existing);
   r = Run({"restore", "old", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "new", "--items", "calendar"}).status, 0);
   const std::vector<std::string> lines = BackupLines(Files(dir_ / "new").at("calendar.csv"));
-  EXPECT_EQ(Kinds(lines), (std::vector<std::string>{"1420", "1440", "1430", "1430", "1450"}));
+  EXPECT_EQ(Kinds(lines), (std::vector<std::string>{"1420", "1440", "1430", "1430", "1450", "510", "510", "1610"}));
   EXPECT_EQ(lines[0],
             "1420\tPIT_CLDR2_MEETING\t1421\t2002-05-10T12:00\t1422\t2002-05-10T12:00\t1423\tDentist\t1424\t30\t"
             "1425\t0\t1426\t2\t1427\t0\t1428\t32\t1429\t");

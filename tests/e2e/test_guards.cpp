@@ -125,7 +125,15 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   ASSERT_TRUE(fs::exists(dir_ / "b" / "phonebook.partial.csv"));
   EXPECT_LT(fs::file_size(dir_ / "b" / "phonebook.partial.csv"), complete.size());
   const Json manifest = ReadJson(dir_ / "b" / "backup.json");
-  EXPECT_EQ(manifest["files"], manifestBefore["files"]);
+  // The other parts are saved again (their sound files under new names): the phonebook's entry
+  // is the one that must stay as it was.
+  const auto phonebookEntry = [](const Json& files) {
+    for (const Json& file : files)
+      if (file["name"] == "phonebook.csv") return file;
+    return Json();
+  };
+  EXPECT_EQ(phonebookEntry(manifest["files"]), phonebookEntry(manifestBefore["files"]));
+  EXPECT_FALSE(phonebookEntry(manifest["files"]).is_null());
   ASSERT_EQ(manifest["partial"].size(), 1u);
   EXPECT_EQ(manifest["partial"][0]["name"], "phonebook.partial.csv");
   EXPECT_EQ(Run({"verify", "b"}).status, 0);
@@ -147,11 +155,13 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   // phonebook was left out even while the other parts were written.
   fs::remove(dir_ / "b" / "phonebook.csv");
   fs::remove(dir_ / "b" / "messages.csv");
+  fs::remove(dir_ / "b" / "ease-of-use.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("not restored: phonebook.partial.csv"), std::string::npos) << r.err;
   fs::remove(dir_ / "b" / "calendar.csv");
+  fs::remove(dir_ / "b" / "messages.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;

@@ -192,13 +192,14 @@ TEST(TaskContextModels, ProductCodeTableGivesEachModelNumberOnce) {
 
 TEST(TaskContextModels, LegacyAndLimitedModels) {
   const std::set<int> legacy = {1, 2, 3, 5, 6, 7, 8, 14, 15, 16, 17, 18, 38, 39};
-  const std::set<int> fewFields = {19, 21}, shortFolders = {20, 22, 23};
+  const std::set<int> fewFields = {19, 21}, shortFolders = {20, 22, 23}, noView2 = {22, 25};
   CTaskContext ctx(TASK_READ, nullptr, nullptr);
   for (int model = -1; model <= 41; ++model) {
     ctx.phoneModel = model;
     EXPECT_EQ(ctx.IsLegacyModel(), legacy.contains(model)) << model;
     EXPECT_EQ(ctx.HasTrait(kModelFewContactFields), fewFields.contains(model)) << model;
     EXPECT_EQ(ctx.HasTrait(kModelShortFolderNames), shortFolders.contains(model)) << model;
+    EXPECT_EQ(ctx.HasTrait(kModelNoPhonebookView2), noView2.contains(model)) << model;
     EXPECT_EQ(ctx.IsFeatureAvailable(2), model < 1 || model > 3) << model;
     EXPECT_TRUE(ctx.IsFeatureAvailable(1)) << model;
   }

@@ -318,6 +318,9 @@ TEST_F(CalendarTest, TheLegacyScanEndsAtTheFirstEmptyLocationAndNeverWrites) {
                  std::string(R"({"readable": )") + (readable ? "true" : "false") + R"(, "entries": [)" + entries + "]}");
   };
   Select({TSL_ENG_ITEM_CALENDAR});
+  // The notes count a unit of their own: only the calendar's entries are counted here.
+  engine->Select(TSL_ENG_ITEM_CALENDAR_NOTE, false);
+  engine->Select(TSL_ENG_ITEM_CALENDAR_TODO, false);
   AttachImage(legacy(3));
   LONG reads = CallCount("LegacyCalendarService.ReadEntry"), done = CallCount("LegacyCalendarService.EntryDone");
   ASSERT_EQ(Read(), S_OK);

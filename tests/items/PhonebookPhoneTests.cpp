@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "SimPhone.h"
+#include "PhoneItemTest.h"
 #include "items/Phone.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
@@ -17,7 +17,9 @@
 
 namespace {
 
-using Fields = std::vector<std::pair<int, std::string>>;
+using itemtest::Fields;
+using itemtest::FieldsOf;
+using itemtest::Object;
 
 // A phone image of the given model with the given phonebook and tone list (JSON members).
 std::string Image(const std::string& productCode, const std::string& phonebook, const std::string& tones = "[]") {
@@ -26,37 +28,8 @@ std::string Image(const std::string& productCode, const std::string& phonebook, 
             "phonebook": )" + phonebook + R"(, "tones": )" + tones + "}";
 }
 
-// A value as text; an array as its length, a flag as true or false.
-std::string Text(const CPhoneItem& item) {
-  const auto& value = static_cast<const CPropertyPhoneItem&>(item);
-  const VARIANT& v = value.GetVariant();
-  if (v.vt & VT_ARRAY) return "bytes:" + std::to_string(v.parray ? v.parray->Count() : 0);
-  if (v.vt == VT_BOOL) return v.boolVal ? "true" : "false";
-  return Utf16ToUtf8(value.GetString().str());
-}
-
-const CObjectPhoneItem& Object(const CPhoneItem* item) { return *static_cast<const CObjectPhoneItem*>(item); }
-
-Fields FieldsOf(const CObjectPhoneItem& record) {
-  Fields fields;
-  for (std::size_t i = 0; i < record.GetChildCount(); ++i)
-    fields.emplace_back(record.GetChild(i)->GetPit(), Text(*record.GetChild(i)));
-  return fields;
-}
-
-class PhonebookTest : public enginetest::SimPhoneTest {
+class PhonebookTest : public itemtest::PhoneItemTest {
  protected:
-  void AttachImage(const std::string& json) {
-    Attach(WriteImage(json));
-    events.Take();
-  }
-  void Select(std::initializer_list<int> items) {
-    engine->Select(0, false);
-    for (int item : items) engine->Select(item, true);
-  }
-  HRESULT Read() { return OnWorker([&] { engine->ReadPhone(); }); }
-  HRESULT Write() { return OnWorker([&] { engine->WritePhone(); }); }
-  HRESULT Erase() { return OnWorker([&] { engine->ErasePhone(); }); }
 
   const CObjectPhoneItem& Collection(int pit) const {
     return Object(Object(engine->GetMemory()->FindChild(PIT_PHONEBOOK)).FindChild(pit));
@@ -72,26 +45,13 @@ class PhonebookTest : public enginetest::SimPhoneTest {
   std::vector<Fields> Contacts(int pit = PIT_CONTACT) const { return Records(PIT_PHONEBOOK_CONTACTS, pit); }
   std::vector<Fields> Groups() const { return Records(PIT_PHONEBOOK_CALLERGROUPS, PIT_CALLERGROUP); }
 
-  // An empty memory that the test fills, as a file load would.
-  void NewMemory() {
-    engine->ReplaceMemory();
-    engine->Catalogue().SetInMemorySubtree(0, false);
-  }
   CObjectPhoneItem& NewCollection(int pit) {
     if (!engine->GetMemory()) engine->ReplaceMemory();
     return const_cast<CObjectPhoneItem&>(Collection(pit));
   }
+  using PhoneItemTest::AddRecord;
   CObjectPhoneItem& AddRecord(int collection, int pit, const Fields& fields) {
-    auto& record = static_cast<CObjectPhoneItem&>(*NewCollection(collection).AddChild(pit));
-    for (const auto& [fieldPit, text] : fields) {
-      auto& value = static_cast<CPropertyPhoneItem&>(*record.AddChild(fieldPit));
-      if (value.GetVariant().vt == VT_BSTR)
-        value.SetString(BSTR(Utf8ToUtf16(text)), ITEM_READ, S_OK, -1);
-      else
-        value.SetLong(std::stol(text), ITEM_READ, S_OK, -1);
-    }
-    engine->MarkInMemory(pit);
-    return record;
+    return AddRecord(NewCollection(collection), pit, fields);
   }
   void SetIcon(CObjectPhoneItem& group, const std::vector<BYTE>& bytes) {
     std::unique_ptr<SAFEARRAY> array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
@@ -111,13 +71,6 @@ class PhonebookTest : public enginetest::SimPhoneTest {
       bytes.push_back(b);
     }
     return bytes;
-  }
-  // The events raised since the last call, of one kind only.
-  std::vector<std::string> Taken(const std::string& kind) {
-    std::vector<std::string> lines;
-    for (const std::string& line : events.Take())
-      if (line.rfind(kind, 0) == 0) lines.push_back(line);
-    return lines;
   }
   // The engine items named by the progress events since the last call.
   std::vector<int> ProgressItems() {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "qcl/QclIdentity.h"
+#include "qcl/QclMms.h"
 #include "qcl/QclPhone.h"
 #include "qcl/QclPhonebook.h"
 #include "qcl/QclServices.h"
+#include "qcl/QclSettings.h"
 #include "qcl/QclTerminal.h"
 #include "qcl/QclTone.h"
 
@@ -19,7 +21,9 @@ TEST(QclServices, SlotsRunInOrderAndEveryIdentifierIsDistinct) {
                                     IID_IQclLegacyPhone,        IID_IQclLegacyPhonebook,   IID_IQclPhonebookEntry,
                                     IID_IQclLegacyPhonebookEntry, IID_IQclCallerGroup,     IID_IQclIcon,
                                     IID_IQclBulkClearService,   CLSID_QclBulkClearService, IID_IQclToneList,
-                                    IID_IQclTone};
+                                    IID_IQclTone,
+                                    // Settings and MMS.
+                                    IID_IQclSetting, IID_IQclLegacySettings, IID_IQclMmsSettings};
   std::unordered_set<GUID> ids(others.begin(), others.end());
   for (int i = 0; i < kQclServiceCount; ++i) {
     const QclServiceInfo& s = kQclServices[i];

@@ -69,6 +69,29 @@ const BadImage kBadImages[] = {
      "\"phonebook.callerGroups[0].icon.format\": expected four integers"},
     {"tone id", [](Json& j) { j["tones"][3]["id"] = 40000; },
      "\"tones[3].id\": expected a value from -32768 to 32767, not 40000"},
+    // Settings, MMS and the call registers.
+    {"setting out of 16 bits", [](Json& j) { j["settings"]["phonebookView"] = 40000; },
+     "\"settings.phonebookView\": expected a value from -32768 to 32767, not 40000"},
+    {"mms flag", [](Json& j) { j["mms"]["allowAdverts"] = 1; }, "\"mms.allowAdverts\": expected true or false"},
+    {"call register", [](Json& j) { j["phonebook"]["callRegisters"]["redialled"] = Json::object(); },
+     "\"phonebook.callRegisters.redialled\": unknown field"},
+    {"call register full", [](Json& j) { j["phonebook"]["callRegisters"]["missed"]["capacity"] = 1; },
+     "\"phonebook.callRegisters.missed.entries\": 2 entries exceed the capacity 1"},
+    // To-do list, notepad and voice memos.
+    {"to-do location twice", [](Json& j) { j["todo"]["entries"][1]["location"] = 1; },
+     "\"todo.entries[1].location\": location 1 is used twice"},
+    {"text of a note of another type", [](Json& j) { j["notepad"]["notes"][2]["text"] = "x"; },
+     "\"notepad.notes[2].text\": only a text note (type 0) has a text"},
+    {"note past the capacity", [](Json& j) { j["notepad"]["capacity"] = 2; },
+     "\"notepad.notes[2].location\": location 3 is beyond the capacity 2"},
+    {"memo identifier twice", [](Json& j) { j["voiceMemos"][1]["id"] = 1; },
+     "\"voiceMemos[1].id\": identifier 1 is used twice"},
+    {"memo identifier", [](Json& j) { j["voiceMemos"][0]["id"] = 40000; },
+     "\"voiceMemos[0].id\": expected a value from 1 to 32767, not 40000"},
+    {"memo time", [](Json& j) { j["voiceMemos"][0]["recordTime"] = "yesterday"; },
+     "\"voiceMemos[0].recordTime\": expected a time as YYYY-MM-DDTHH:MM:SS"},
+    {"memo sound", [](Json& j) { j["voiceMemos"][1]["sound"] = "52x9"; },
+     "\"voiceMemos[1].sound\": expected hexadecimal digits"},
 };
 
 class ImageErrors : public SimTest, public ::testing::WithParamInterface<BadImage> {};

@@ -2,7 +2,10 @@
 #include "items/CsvFile.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/ChildIterator.h"
+#include "items/QclCalls.h"
 #include "items/messages/VoiceMemoSample.h"
+#include "qcl/QclVoiceMemo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -58,4 +61,61 @@ void CVoiceMemo::AddSample(const BSTR& title, const VARIANT& sound) {
     static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_TITLE)).SetString(title, ITEM_READ, S_OK, -1);
   static_cast<CPropertyPhoneItem&>(*sample.AddChild(PIT_VOICE_MEMO_SAMPLE_BYTES)).SetVariant(sound, ITEM_READ, S_OK, -1);
   sample.SetStatus(ITEM_READ);
+}
+
+void CVoiceMemo::ReadFromQclMemo(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  // The value by reference: it is read once the call that fills it has run.
+  const auto store = [&](HRESULT hr, int pit, const auto& value) {
+    if (FAILED(hr))
+      ctx.ReportFailure(hr, GetPit());
+    else if (auto* child = AddChildAs<CPropertyPhoneItem>(pit))
+      SetRead(*child, value);
+  };
+  DATE recordTime = 0, alarmTime = 0;
+  VARIANT_BOOL alarm = VARIANT_FALSE;
+  store(details.GetRecordTime(&recordTime), PIT_VOICE_MEMO_RECORD_TIME, recordTime);
+  store(details.GetAlarmStatus(&alarm), PIT_VOICE_MEMO_ALARM_STATUS, alarm);
+  store(details.GetAlarmTime(&alarmTime), PIT_VOICE_MEMO_ALARM_TIME, alarmTime);
+  if (auto* sample = AddChildAs<CVoiceMemoSample>(PIT_VOICE_MEMO_SAMPLE)) sample->ReadFromQclDetails(ctx, details);
+  ctx.MarkInMemory(GetPit());
+  SetStatus(ITEM_READ);
+}
+
+void CVoiceMemo::WriteMemoToPhone(CTaskContext& ctx, int) {
+  using tsl::com::ComPtr;
+  const ComPtr<IQclVoiceMemoService> service =
+      Guarded(ctx, GetPit(), ComPtr<IQclVoiceMemoService>(), [&] { return TaskService<IQclVoiceMemoService>(ctx); });
+  if (!service) return;
+  // A memo that cannot even be made is one the phone will not get: that is told too.
+  ComPtr<IQclVoiceMemo> memo;
+  if (const HRESULT hr = CreateQclObject(CLSID_QclVoiceMemo, memo); FAILED(hr)) {
+    ctx.ReportFailure(hr, GetPit());
+    return;
+  }
+  Guarded(ctx, GetPit(), [&] {
+    ComPtr<IUnknown> object;
+    if (const HRESULT hr = memo->GetDetails(&object); FAILED(hr)) {
+      ctx.ReportFailure(hr, GetPit());
+      return;
+    }
+    const ComPtr<IQclVoiceMemoDetails> details = QueryQclInterface<IQclVoiceMemoDetails>(object.Get());
+    CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+    while (CPhoneItem* child = values.Next()) {
+      auto& value = static_cast<CPropertyPhoneItem&>(*child);
+      const auto put = [&](auto call) { PutChosenValue(ctx, value, GetPit(), call); };
+      switch (value.GetPit()) {
+        case PIT_VOICE_MEMO_RECORD_TIME: put([&] { return details->PutRecordTime(value.GetDouble()); }); break;
+        case PIT_VOICE_MEMO_ALARM_STATUS: put([&] { return details->PutAlarmStatus(value.GetShort()); }); break;
+        case PIT_VOICE_MEMO_ALARM_TIME: put([&] { return details->PutAlarmTime(value.GetDouble()); }); break;
+        default: break;
+      }
+    }
+    if (auto* sample = static_cast<CVoiceMemoSample*>(FindChild(PIT_VOICE_MEMO_SAMPLE)))
+      sample->WriteToQclDetails(ctx, *details);
+    SHORT id = 0;
+    if (const HRESULT hr = service->AddMemo(memo.Get(), &id); FAILED(hr))
+      ctx.ReportFailure(hr, GetPit());
+    else
+      SetStatus(ITEM_WRITTEN);
+  });
 }

@@ -8,9 +8,12 @@
 #include "taskapi/HRException.h"
 #include "items/CsvFile.h"
 #include "items/Pits.h"
+#include "items/ChildIterator.h"
 #include "items/PropertyPhoneItem.h"
+#include "items/QclCalls.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "qcl/QclVoiceMemo.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -97,4 +100,31 @@ void CVoiceMemoSample::LoadFromCsv(CCsvFile& file) {
   if (!sound) throw CHRException(E_POINTER);
   sound->SetArray(bytes.get(), VT_ARRAY | VT_UI1, ITEM_READ, S_OK, -1);
   SetStatus(ITEM_READ);
+}
+
+void CVoiceMemoSample::ReadFromQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  BSTR title;
+  if (const HRESULT hr = details.GetTitle(&title); FAILED(hr))
+    ctx.ReportFailure(hr, GetPit());
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MEMO_SAMPLE_TITLE))
+    SetRead(*value, title);
+  VARIANT sound;
+  if (const HRESULT hr = details.GetSound(&sound); FAILED(hr))
+    ctx.ReportFailure(hr, GetPit());
+  else if (auto* value = AddChildAs<CPropertyPhoneItem>(PIT_VOICE_MEMO_SAMPLE_BYTES))
+    SetRead(*value, sound.vt & VT_ARRAY ? sound.parray.get() : nullptr, VT_ARRAY | VT_UI1);
+  ctx.MarkInMemory(GetPit());
+  SetStatus(ITEM_READ);
+}
+
+void CVoiceMemoSample::WriteToQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details) {
+  CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
+  while (CPhoneItem* child = values.Next()) {
+    auto& value = static_cast<CPropertyPhoneItem&>(*child);
+    // The file name belongs to the backup, not to the phone.
+    if (value.GetPit() == PIT_VOICE_MEMO_SAMPLE_TITLE)
+      PutChosenValue(ctx, value, GetPit(), [&] { return details.PutTitle(value.GetString()); });
+    else if (value.GetPit() == PIT_VOICE_MEMO_SAMPLE_BYTES)
+      PutChosenValue(ctx, value, GetPit(), [&] { return details.PutSound(value.GetVariant()); });
+  }
 }

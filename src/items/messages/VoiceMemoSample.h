@@ -3,8 +3,15 @@
 
 #include "items/ObjectPhoneItem.h"
 
+struct IQclVoiceMemoDetails;
+
 class CVoiceMemoSample : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CVoiceMemoSample)
+
+  // The title and the sound of a memo on the phone.
+  void ReadFromQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details);
+  // Puts the selected title and sound into a memo to add; the file name stays here.
+  void WriteToQclDetails(CTaskContext& ctx, IQclVoiceMemoDetails& details);
 
   // The sound is kept in a sound file beside the backup; the line names that file.
   void LoadFromCsv(CCsvFile& file) override;

@@ -2,9 +2,25 @@
 #pragma once
 
 #include "items/ObjectPhoneItem.h"
+#include "platform/types.h"
 
 class CCallRegisterLists : public CObjectPhoneItem {
   DECLARE_PHONE_ITEM(CCallRegisterLists)
 
+  // One unit per list.
+  void CountEraseWork(CTaskContext& ctx) override;
+  void CountReadWork(CTaskContext& ctx) override;
+  void CountWriteWork(CTaskContext& ctx) override;
+  void ReadFromPhone(CTaskContext& ctx) override;
+  // The lists are emptied first, then rebuilt; legacy models keep them read-only.
+  void WriteToPhone(CTaskContext& ctx) override;
+  void EraseFromPhone(CTaskContext& ctx) override;
   void LoadFromCsv(CCsvFile& file) override;
+
+ private:
+  void ReadLegacyList(CTaskContext& ctx, LONG memory, int pit);
+  void ReadList(CTaskContext& ctx, LONG storage, int pit);
+  void EraseList(CTaskContext& ctx, LONG storage, int pit);
+  void WriteList(CTaskContext& ctx, LONG storage, int pit);
+  void Erase(CTaskContext& ctx);
 };

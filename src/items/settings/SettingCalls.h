@@ -1,0 +1,40 @@
+// What the settings classes do around a QCL call besides the shared helpers of QclCalls.h:
+// report a call that should have handed out an object but did not, and get and store a setting.
+#pragma once
+
+#include "items/QclCalls.h"
+#include "platform/types.h"
+#include "qcl/QclPhonebook.h"
+#include "qcl/QclSettings.h"
+#include "taskapi/TaskContext.h"
+
+// True when the call succeeded with an object. Otherwise its failure is reported for pit; a
+// success without an object is a broken service and is reported as E_POINTER.
+inline bool GotObjectOrReport(CTaskContext& ctx, HRESULT hr, bool received, int pit) {
+  if (SUCCEEDED(hr) && received) return true;
+  ctx.ReportFailure(FAILED(hr) ? hr : E_POINTER, pit);
+  return false;
+}
+
+// The setting with that number from the settings service, or null once the failure is
+// reported for pit.
+inline tsl::com::ComPtr<IQclSetting> SettingOrReport(CTaskContext& ctx, LONG id, int pit) {
+  tsl::com::ComPtr<IQclSetting> setting;
+  const HRESULT hr = TaskService<IQclSettingsService>(ctx)->GetSetting(id, &setting);
+  if (!GotObjectOrReport(ctx, hr, static_cast<bool>(setting), pit)) return {};
+  return setting;
+}
+
+// Stores a number into a setting and the setting into the phone; false once a failure is
+// reported for pit.
+inline bool StoreSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, SHORT value, int pit) {
+  HRESULT hr = setting.SetValue(value);
+  if (SUCCEEDED(hr)) hr = TaskService<IQclSettingsService>(ctx)->SetSetting(id, &setting);
+  if (FAILED(hr)) ctx.ReportFailure(hr, pit);
+  return SUCCEEDED(hr);
+}
+
+// The adapter errors with which a legacy phonebook memory says it has no (further) entry.
+inline bool IsNoLegacyEntry(LONG error) {
+  return error == QCL_ERROR_EMPTY_LOCATION || error == QCL_ERROR_NO_SUCH_GROUP || error == QCL_ERROR_END_OF_ENTRIES;
+}

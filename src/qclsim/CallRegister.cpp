@@ -1,0 +1,51 @@
+#include "qclsim/CallRegister.h"
+
+#include <string>
+
+namespace tsl::qclsim {
+
+const ContactEntry* CCallRegister::At(LONG location) const {
+  if (location < 1 || location > Used()) return nullptr;
+  return &entries_[static_cast<std::size_t>(location - 1)];
+}
+
+LONG CCallRegister::FirstFrom(LONG location) const {
+  const LONG from = location < 1 ? 1 : location;
+  return from <= Used() ? from : 0;
+}
+
+LONG CCallRegister::Store(ContactEntry entry) {
+  entries_.push_front(std::move(entry));
+  return 1;
+}
+
+bool CCallRegister::Erase(LONG location) {
+  if (location < 1 || location > Used()) return false;
+  entries_.erase(entries_.begin() + (location - 1));
+  return true;
+}
+
+void CCallRegister::Load(const CImageNode& node) {
+  node.ExpectObject({"capacity", "entries"});
+  capacity_ = node.OptionalInteger("capacity", 0, 0x7FFFFFFF).value_or(capacity_);
+  entries_.clear();
+  if (!node.Has("entries")) return;
+  const CImageNode list = node.Child("entries");
+  if (!list.Value().is_array()) list.FailHere("expected an array");
+  if (list.Value().size() > static_cast<std::size_t>(capacity_)) {
+    list.FailHere(std::to_string(list.Value().size()) + " entries exceed the capacity " + std::to_string(capacity_));
+  }
+  for (std::size_t i = 0; i < list.Value().size(); ++i) {
+    const CImageNode item = list.Item(i);
+    item.ExpectObject({"fields"});
+    entries_.push_back(LoadFields(item.Child("fields")));
+  }
+}
+
+Json CCallRegister::Save() const {
+  Json list = Json::array();
+  for (const ContactEntry& entry : entries_) list.push_back({{"fields", SaveFields(entry)}});
+  return {{"capacity", capacity_}, {"entries", std::move(list)}};
+}
+
+}  // namespace tsl::qclsim

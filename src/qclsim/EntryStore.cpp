@@ -1,0 +1,56 @@
+#include "qclsim/EntryStore.h"
+
+#include "platform/bstr.h"
+#include "qcl/QclPhonebook.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+constexpr long kMaxLong = 0x7FFFFFFF;
+constexpr long kMinLong = -kMaxLong - 1;
+
+ContactField LoadField(const CImageNode& node) {
+  const Json& v = node.Value();
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer()) {
+    node.FailHere("expected [type, text] or [type, number]");
+  }
+  const auto type = v[0].get<long long>();
+  if (type < 0 || type > 255) node.FailHere("expected a field type from 0 to 255");
+  ContactField field;
+  field.type = static_cast<LONG>(type);
+  if (QclIsNumericField(field.type)) {
+    if (!v[1].is_number_integer() || v[1].get<long long>() < kMinLong || v[1].get<long long>() > kMaxLong) {
+      node.FailHere("field type " + std::to_string(type) + " holds a 32-bit number");
+    }
+    field.number = static_cast<LONG>(v[1].get<long long>());
+  } else {
+    if (!v[1].is_string()) node.FailHere("field type " + std::to_string(type) + " holds a text");
+    field.text = Utf8ToUtf16(v[1].get<std::string>());
+  }
+  return field;
+}
+
+}  // namespace
+
+ContactEntry LoadFields(const CImageNode& node) {
+  if (!node.Value().is_array()) node.FailHere("expected an array");
+  ContactEntry entry;
+  entry.reserve(node.Value().size());
+  for (std::size_t f = 0; f < node.Value().size(); ++f) entry.push_back(LoadField(node.Item(f)));
+  return entry;
+}
+
+Json SaveFields(const ContactEntry& entry) {
+  Json fields = Json::array();
+  for (const ContactField& field : entry) {
+    if (QclIsNumericField(field.type)) {
+      fields.push_back({field.type, field.number});
+    } else {
+      fields.push_back({field.type, Utf16ToUtf8(field.text)});
+    }
+  }
+  return fields;
+}
+
+}  // namespace tsl::qclsim
