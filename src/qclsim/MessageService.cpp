@@ -58,13 +58,6 @@ StoredMessage* MessageAt(CCall& call, LONG memory, LONG folder, LONG location) {
   return &it->second;
 }
 
-template <class T>
-bool ClearOut(T** out) {
-  if (out == nullptr) return false;
-  *out = nullptr;
-  return true;
-}
-
 }  // namespace
 
 HRESULT CMessageService::GetAdapterError(LONG* error) { return AdapterError("MessageService.GetAdapterError", error); }

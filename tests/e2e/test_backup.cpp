@@ -61,7 +61,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
   // The to-dos and notes go into the calendar's file, the memos into the messages' file with
   // their sounds beside it; the erase took them all.
-  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv")), messages = BackupLines(first.at("messages.csv"));
+  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv"));
   EXPECT_EQ(CountLines(calendar, "510"), 3u);
   EXPECT_EQ(CountLines(calendar, "1610"), 3u);
   EXPECT_EQ(CountLines(messages, "1191"), 2u);
