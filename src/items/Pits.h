@@ -149,6 +149,11 @@ inline constexpr int PIT_FUN_FUNCTIONS = 900;
 inline constexpr int PIT_WELCOME_SETTINGS = 901;
 inline constexpr int PIT_WELCOME_TEXT = 911;
 inline constexpr int PIT_MESSAGES = 1000;
+// The message folders' PITs: selection, support and progress only, no item carries them.
+inline constexpr int PIT_FOLDER_INBOX = 1001;
+inline constexpr int PIT_FOLDER_OUTBOX = 1002;
+inline constexpr int PIT_FOLDER_ARCHIVE = 1003;
+inline constexpr int PIT_FOLDER_TEMPLATES = 1004;
 inline constexpr int PIT_FOLDER_OWNFOLDER = 1006;
 inline constexpr int PIT_MESSAGES_VOICE_MEMOS = 1007;
 inline constexpr int PIT_FOLDER_ID = 1011;

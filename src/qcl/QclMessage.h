@@ -106,4 +106,8 @@ TSL_INTERFACE_ID(IQclLegacyMessage, "{D6DB13CD-A83E-4E1C-B079-0D2938AF204C}")
 // service or of a message object it handed out.
 struct IQclLegacyMessageService : IUnknown {
   virtual HRESULT GetLastError(LONG* error) = 0;
+  // memoryFlag 0 is memory 1 (SIM), 1 is memory 2 (phone); index from 1; reserved is 0.
+  virtual HRESULT GetMessage(LONG memoryFlag, LONG index, IQclLegacyMessage** message, LONG reserved) = 0;
+  virtual HRESULT GetPhoneMemoryCount(LONG* count) = 0;  // memory 2
+  virtual HRESULT GetSimMemoryCount(LONG* count) = 0;    // memory 1
 };

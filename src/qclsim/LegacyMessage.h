@@ -8,41 +8,12 @@
 
 #include "qcl/QclMessage.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/MessageRecords.h"
 #include "qclsim/QclSimMessages.h"
 #include "qclsim/SimObject.h"
 
 namespace tsl::qclsim {
 
-struct LegacyMessageRecord {
-  LONG validityFormat = 0;
-  BYTE relativeValidity = 0;
-  BYTE dataCoding = 0;
-  std::u16string otherEndAddress;
-  BYTE protocolId = 0;
-  std::u16string scAddress;
-  std::array<LONG, 7> scTimeStamp{};  // year as kept (two digits), month, day, hour, minute, second, zone
-  LONG storageStatus = 0;
-  LONG kind = 0;
-  LONG dataFormat = 0;
-  std::u16string text;
-  std::vector<BYTE> userData;
-  std::vector<BYTE> userDataHeader;
-  BYTE messageReference = 0;
-  LONG statusReportRequest = 0;
-  LONG replyPath = 0;
-  BYTE commandType = 0;
-  BYTE commandMessageNumber = 0;
-  LONG reportQualifier = 0;
-  // The lengths the phone tells; they need not match the bytes it has (the byte getters fail
-  // past those).
-  LONG userDataLength = 0;
-  LONG userDataHeaderLength = 0;
-};
-
-// The image form: an object of the fields above by their names; the lengths default to the
-// byte arrays' sizes.
-LegacyMessageRecord LoadLegacyMessageRecord(const CImageNode& node);
-Json SaveLegacyMessageRecord(const LegacyMessageRecord& record);
 
 // The legacy message service's error number, kept for the whole phone; under the model lock.
 LONG& LegacyMessageLastError();
@@ -89,6 +60,9 @@ class CLegacyMessage final : public CSimObject<IQclLegacyMessage, IQclSimMessage
 class CLegacyMessageService final : public CSimObject<IQclLegacyMessageService> {
  public:
   HRESULT GetLastError(LONG* error) override;
+  HRESULT GetMessage(LONG memoryFlag, LONG index, IQclLegacyMessage** message, LONG reserved) override;
+  HRESULT GetPhoneMemoryCount(LONG* count) override;
+  HRESULT GetSimMemoryCount(LONG* count) override;
 };
 
 }  // namespace tsl::qclsim

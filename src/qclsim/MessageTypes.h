@@ -13,6 +13,7 @@
 #include "platform/types.h"
 #include "platform/variant.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/MessageRecords.h"
 #include "qclsim/PhoneModel.h"
 
 namespace tsl::qclsim {
@@ -35,18 +36,6 @@ struct MessageTypeInfo {
 // Null for a number that is none of the eleven types.
 const MessageTypeInfo* FindMessageType(LONG type);
 
-// A message as the phone keeps it. Values absent from the map read as empty text, 0, day 0 or
-// an empty byte array.
-struct MessageRecord {
-  LONG type = 0;
-  LONG status = 0;
-  std::map<LONG, VARIANT> values;  // by getter slot, in the VARIANT type of the slot's width
-};
-
-// The image form: {"type": n, "status": n, "values": {"<slot>": value}}, each value in the
-// JSON form of its width (text, integer, "YYYY-MM-DDTHH:MM:SS", array of bytes).
-MessageRecord LoadMessageRecord(const CImageNode& node);
-Json SaveMessageRecord(const MessageRecord& record);
 
 // The raw view of a message object (IQclSimMessageData) under the model lock: the image form as
 // text, and a record set from it, refused with E_INVALIDARG (the record unchanged) when the text

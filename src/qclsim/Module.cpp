@@ -17,6 +17,7 @@
 #include "qclsim/LegacyMessage.h"
 #include "qclsim/MessageObject.h"
 #include "qclsim/MmsService.h"
+#include "qclsim/MessageService.h"
 #include "qclsim/PhoneService.h"
 #include "qclsim/PhonebookService.h"
 #include "qclsim/SettingsService.h"
@@ -81,6 +82,8 @@ constexpr auto kServed = std::to_array<ServedClass>({
     Service(QclSlot::LegacyMessageService, nullptr, &FactoryOf<tsl::qclsim::CLegacyMessageService>),
     {CLSID_QclMessage, "message", nullptr, &FactoryOf<tsl::qclsim::CMessageObject>},
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
+    Service(QclSlot::MessageService, nullptr, &FactoryOf<tsl::qclsim::CMessageService>),
+    {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
 });
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -27,6 +27,8 @@
 #include "qclsim/NotepadSection.h"
 #include "qclsim/TodoSection.h"
 #include "qclsim/VoiceMemoSection.h"
+// Messages.
+#include "qclsim/MessageSection.h"
 
 namespace tsl::qclsim {
 
@@ -76,6 +78,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // messages
+                              CMessageSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

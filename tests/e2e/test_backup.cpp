@@ -36,6 +36,13 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_EQ(CountLines(backedUp, "200"), 12u);
   EXPECT_EQ(CountLines(backedUp, "225"), 6u);
   EXPECT_EQ(CountLines(backedUp, "300"), 5u);
+  // Messages of every folder, the own folders and the SIM memory; the restore below must give
+  // the same file back.
+  ASSERT_TRUE(first.count("messages.csv"));
+  const std::vector<std::string> messages = BackupLines(first.at("messages.csv"));
+  for (const auto& [pit, count] : {std::pair{"1020", 4u}, std::pair{"1021", 1u}, std::pair{"1022", 2u},
+                                   std::pair{"1023", 2u}, std::pair{"1006", 2u}, std::pair{"1025", 3u}})
+    EXPECT_EQ(CountLines(messages, pit), count) << pit;
   // The ease-of-use settings, the call registers in the phone's order.
   ASSERT_TRUE(first.count("ease-of-use.csv"));
   const std::vector<std::string> settings = BackupLines(first.at("ease-of-use.csv"));
@@ -54,7 +61,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_NE(Files(dir_ / "erased"), first) << "the erase left the phone as it was";
   // The to-dos and notes go into the calendar's file, the memos into the messages' file with
   // their sounds beside it; the erase took them all.
-  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv")), messages = BackupLines(first.at("messages.csv"));
+  const std::vector<std::string> calendar = BackupLines(first.at("calendar.csv"));
   EXPECT_EQ(CountLines(calendar, "510"), 3u);
   EXPECT_EQ(CountLines(calendar, "1610"), 3u);
   EXPECT_EQ(CountLines(messages, "1191"), 2u);

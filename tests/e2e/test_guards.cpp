@@ -154,6 +154,7 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   // Without its complete file, a partial file is not restored, and the exit status says that the
   // phonebook was left out even while the other parts were written.
   fs::remove(dir_ / "b" / "phonebook.csv");
+  fs::remove(dir_ / "b" / "messages.csv");
   fs::remove(dir_ / "b" / "ease-of-use.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);

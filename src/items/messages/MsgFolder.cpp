@@ -13,3 +13,21 @@ constexpr PropertyDescriptor kRows[] = {
 IMPLEMENT_PHONE_ITEM(CMsgFolder, CObjectPhoneItem, kRows)
 
 void CMsgFolder::LoadFromCsv(CCsvFile& file) { LoadRecord(file); }
+
+int CMsgFolder::GetFolderId() const {
+  const auto* child = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_FOLDER_ID));
+  return child ? child->GetLong() : 0;
+}
+
+void CMsgFolder::SetFolderId(int id) {
+  if (auto* child = static_cast<CPropertyPhoneItem*>(FindChild(PIT_FOLDER_ID))) SetRead(*child, LONG{id});
+}
+
+BSTR CMsgFolder::GetFolderName() const {
+  const auto* child = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_FOLDER_NAME));
+  return child ? child->GetString() : BSTR(u"");
+}
+
+void CMsgFolder::SetFolderName(const BSTR& name) {
+  if (auto* child = static_cast<CPropertyPhoneItem*>(FindChild(PIT_FOLDER_NAME))) SetRead(*child, name);
+}
