@@ -240,8 +240,8 @@ struct WrittenBackup {
 // Saves every top-level part in memory into dir and then, last and atomically, the manifest. A
 // part that had errors in `errorItems` goes to NAME.partial.csv, so that it never replaces a
 // complete NAME.csv. Private folders (snapshots) get files only their owner may read.
-WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& errorItems, bool privateFiles) {
-  const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
+WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& inMemory,
+                         const std::vector<LONG>& errorItems, bool privateFiles) {
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
@@ -263,15 +263,16 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
                                           : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
   WrittenBackup written;
+  // What the folder holds before each save: the listing after the previous one.
+  std::set<std::string> before = FileNames(dir);
   for (const BackupFile& file : BackupFiles()) {
     if (std::none_of(inMemory.begin(), inMemory.end(), [&](LONG i) { return IsInSubtree(i, file.item); })) continue;
     const bool partial = HadErrors(errorItems, file.item);
     const std::string name = partial ? PartialName(file.fileName) : file.fileName;
-    const std::set<std::string> before = FileNames(dir);
     const fs::path path = dir / name;
     Check(run.Engine().WriteFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string()))),
           "cannot write " + path.string());
-    const std::set<std::string> after = FileNames(dir);
+    std::set<std::string> after = FileNames(dir);
     // The save may replace sound files beside the backup: the ones gone leave the manifest, the
     // new ones join it as this file's.
     for (const std::string& gone : before) {
@@ -294,6 +295,7 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
       }
     }
     (partial ? written.partial : written.complete).push_back(file.fileName);
+    before = std::move(after);
   }
   WriteManifest(dir, manifest, fileMode);
   return written;
@@ -327,7 +329,7 @@ fs::path TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::strin
                " takes first (see the errors above); add --no-snapshot to go ahead without one",
            kExitFailure);
   }
-  SaveBackup(run, snapshot, {}, true);
+  SaveBackup(run, snapshot, run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true);
   PruneSnapshots(snapshot);
   // A read of nothing empties the memory, so that what the snapshot read cannot mix with what
   // the restore loads.
@@ -383,7 +385,7 @@ int Backup(const Options& options) {
     return status;
   }
   const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
-  const WrittenBackup written = SaveBackup(run, dir, run.console.ErrorItems(), false);
+  const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false);
   std::vector<LONG> read;
   std::copy_if(inMemory.begin(), inMemory.end(), std::back_inserter(read), [](LONG i) { return i != 0; });
   run.console.Summary("Read " + std::to_string(read.size()) + " item(s): " + Names(read) + "; wrote to " +
