@@ -67,5 +67,14 @@ struct IQclSimControl : IUnknown {
   // SetDelay and GetCallCount take. E_INVALIDARG for an index past the last.
   virtual HRESULT GetOperationCount(LONG* count) = 0;
   virtual HRESULT GetOperation(LONG index, BSTR* name) = 0;
+
+  // A second phone for one program (a copy from one phone to another): HoldImageLock takes the
+  // lock of the image at `path` for this process, as an attach does, and keeps it while other
+  // images attach and go, until ReleaseImageLock. An attach of a held image uses the held lock.
+  // Fails as Attach does ("the phone is in use by another program") when another program has
+  // it; S_OK when this process holds it already.
+  virtual HRESULT HoldImageLock(const BSTR& path) = 0;
+  // Lets the held lock go; an attached image keeps its lock until it is removed.
+  virtual HRESULT ReleaseImageLock(const BSTR& path) = 0;
 };
 TSL_INTERFACE_ID(IQclSimControl, "{7DFF4AC3-0096-4CBA-9EF5-BC95D5CBD167}")

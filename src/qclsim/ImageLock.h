@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace tsl::qclsim {
 
@@ -19,6 +20,8 @@ class CImageLock {
   void Acquire(const std::string& imagePath);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // Hands a held lock from one owner to another without letting it go.
+  void Swap(CImageLock& other) noexcept { std::swap(fd_, other.fd_); }
 
  private:
   int fd_ = -1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -66,6 +67,14 @@ void WriteImageAtomically(const std::string& path, const std::string& text) {
   }
 }
 
+// A held image is known by its file, whatever path names it: a second lock of this process on
+// the same file would wait for the first.
+std::string LockKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
 }  // namespace
 
 CPhoneModel& CPhoneModel::Instance() {
@@ -81,6 +90,7 @@ CPhoneModel::~CPhoneModel() {
   std::lock_guard lock(mutex_);
   SaveQuietly();
   imageLock_.Release();
+  heldLocks_.clear();
 }
 
 void CPhoneModel::CountCall(std::string_view operation) { ++callCounts_[std::string(operation)]; }
@@ -126,16 +136,16 @@ bool CPhoneModel::Attach() {
                                                                   std::string(kQclSimImageVariable) + ")");
   }
   // Another process with the image attached would save over what this one writes.
-  imageLock_.Acquire(imagePath_);
+  TakeImageLock();
   PhoneState state;
   try {
     const Json image = ReadImage(imagePath_);
     state.Load(image);
   } catch (const CImageError& e) {
-    imageLock_.Release();
+    LetImageLockGo();
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(imagePath_, e.what()));
   } catch (...) {
-    imageLock_.Release();
+    LetImageLockGo();
     throw;
   }
   imageFaults_.Clear();
@@ -152,7 +162,7 @@ bool CPhoneModel::Remove() {
   SaveLocked();  // before the lock goes, so the next process reads what changed
   state_.reset();
   imageFaults_.Clear();
-  imageLock_.Release();
+  LetImageLockGo();
   notifier_.PostRemoved();
   return true;
 }
@@ -160,6 +170,43 @@ bool CPhoneModel::Remove() {
 void CPhoneModel::Flush() {
   std::lock_guard lock(mutex_);
   SaveLocked();
+}
+
+void CPhoneModel::HoldImageLock(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const std::string key = LockKey(path);
+  if (heldLocks_.count(key) != 0) return;
+  CImageLock& held = heldLocks_[key];
+  if (state_ && key == lockKey_) return;  // attached: the removal hands the lock over
+  try {
+    held.Acquire(path);
+  } catch (...) {
+    heldLocks_.erase(key);
+    throw;
+  }
+}
+
+void CPhoneModel::ReleaseImageLock(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  heldLocks_.erase(LockKey(path));
+}
+
+void CPhoneModel::TakeImageLock() {
+  lockKey_ = LockKey(imagePath_);
+  const auto held = heldLocks_.find(lockKey_);
+  if (held != heldLocks_.end() && held->second.Held()) {
+    imageLock_.Swap(held->second);
+  } else {
+    imageLock_.Acquire(imagePath_);
+  }
+}
+
+void CPhoneModel::LetImageLockGo() {
+  if (const auto held = heldLocks_.find(lockKey_); held != heldLocks_.end() && !held->second.Held()) {
+    held->second.Swap(imageLock_);
+  }
+  imageLock_.Release();
+  lockKey_.clear();
 }
 
 void CPhoneModel::SaveLocked() {

@@ -3,6 +3,7 @@
 // (recursive) lock; CCall holds it for a service call.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -118,6 +119,11 @@ class CPhoneModel {
   bool Attach();  // false when a phone was attached already
   bool Remove();  // false when none was
   void Flush();
+  // Another phone's image kept for this process while it works on a second one (a copy from
+  // one phone to another): the lock is held from HoldImageLock to ReleaseImageLock, across the
+  // attaches and removals of either image. Throws CSimError when another program has it.
+  void HoldImageLock(const std::string& path);
+  void ReleaseImageLock(const std::string& path);
 
   // A terminal manager starts: the configured phone attaches (or, attached already, is
   // announced to this manager alone).
@@ -133,10 +139,16 @@ class CPhoneModel {
   CPhoneModel();
   void SaveLocked();
   void SaveQuietly();  // for the moments nobody can be told: the failure goes to stderr
+  void TakeImageLock();
+  void LetImageLockGo();
 
   std::recursive_mutex mutex_;
   std::string imagePath_;
   CImageLock imageLock_;  // held from attach to removal: one process per phone
+  // The images held by HoldImageLock, by their canonical path; while one of them is attached its
+  // lock is in imageLock_, and it comes back here at the removal.
+  std::map<std::string, CImageLock> heldLocks_;
+  std::string lockKey_;  // the canonical path of the attached image
   std::optional<PhoneState> state_;
   bool changed_ = false;
   CFaultTable imageFaults_;

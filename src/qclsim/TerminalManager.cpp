@@ -217,4 +217,18 @@ HRESULT CTerminalManager::GetOperation(LONG index, BSTR* name) {
   return S_OK;
 }
 
+HRESULT CTerminalManager::HoldImageLock(const BSTR& path) {
+  if (path.Empty()) return E_INVALIDARG;
+  return Control([&] {
+    CPhoneModel::Instance().HoldImageLock(Utf16ToUtf8(path.str()));
+    return S_OK;
+  });
+}
+
+HRESULT CTerminalManager::ReleaseImageLock(const BSTR& path) {
+  if (path.Empty()) return E_INVALIDARG;
+  CPhoneModel::Instance().ReleaseImageLock(Utf16ToUtf8(path.str()));
+  return S_OK;
+}
+
 }  // namespace tsl::qclsim

@@ -40,6 +40,8 @@ class CTerminalManager final
   HRESULT GetNetworkType(LONG* networkType) override;
   HRESULT GetOperationCount(LONG* count) override;
   HRESULT GetOperation(LONG index, BSTR* name) override;
+  HRESULT HoldImageLock(const BSTR& path) override;
+  HRESULT ReleaseImageLock(const BSTR& path) override;
 
  private:
   std::vector<tsl::com::ComPtr<IQclTerminalEvents>> Sinks() override;

@@ -110,6 +110,52 @@ TEST_F(SimTest, OneProcessAtATimeHasAPhone) {
   EXPECT_EQ(control_->Attach(), S_OK);
 }
 
+// A process that works on two phones holds the second one's lock while the first is attached,
+// and keeps both through its own switches from one to the other.
+TEST_F(SimTest, AHeldImageStaysWithThisProcessAcrossSwitches) {
+  const std::string first = WriteImage("first.json", DemoImage());
+  const std::string second = WriteImage("second.json", LegacyImage());
+  const auto otherProcessAttaches = [](const std::string& image) {
+    std::string output;
+    StartChild(kChildAttach, image, &output);
+    return output;
+  };
+  const std::string inUse = "0x80070020 the phone is in use by another program\n";
+  ::setenv(kQclSimLockWaitVariable, "200", 1);
+  AttachImage(first);
+  ASSERT_EQ(control_->HoldImageLock(BSTR(Utf8ToUtf16(second))), S_OK);
+  ASSERT_EQ(control_->HoldImageLock(BSTR(Utf8ToUtf16(first))), S_OK);
+  EXPECT_EQ(otherProcessAttaches(second), inUse);
+
+  // No wait for itself: the switch takes the held lock over, and the phone it left stays held.
+  EXPECT_EQ(control_->SwitchImage(BSTR(Utf8ToUtf16(second))), S_OK) << ErrorDescription();
+  EXPECT_EQ(otherProcessAttaches(first), inUse);
+  EXPECT_EQ(control_->SwitchImage(BSTR(Utf8ToUtf16(first))), S_OK) << ErrorDescription();
+  EXPECT_EQ(otherProcessAttaches(second), inUse);
+
+  // Released, the image that is not attached is free at once; the attached one at its removal.
+  EXPECT_EQ(control_->ReleaseImageLock(BSTR(Utf8ToUtf16(second))), S_OK);
+  EXPECT_EQ(control_->ReleaseImageLock(BSTR(Utf8ToUtf16(first))), S_OK);
+  EXPECT_EQ(otherProcessAttaches(second), "0x00000000 \n");
+  EXPECT_EQ(otherProcessAttaches(first), inUse);
+  control_->Remove();
+  EXPECT_EQ(otherProcessAttaches(first), "0x00000000 \n");
+
+  // Attached by another program, an image cannot be held here.
+  const std::string third = WriteImage("third.json", DemoImage());
+  const pid_t holder = StartChild(kChildSaveLoop, third, nullptr);
+  ASSERT_GT(holder, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadJson(third)["clock"].get<std::string>().rfind("2001", 0) != 0 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(control_->HoldImageLock(BSTR(Utf8ToUtf16(third))), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(ErrorDescription(), "the phone is in use by another program");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ::unsetenv(kQclSimLockWaitVariable);
+}
+
 TEST_F(SimTest, SavesNeverShowATornImageToReadersOrAfterAKill) {
   // Faults in the image make it large, so that saves take a while and reads and kills land
   // inside them.

@@ -18,6 +18,7 @@
 #include "tslctl/Script.h"
 #include "tslctl/ScriptLine.h"
 #include "tslctl/Session.h"
+#include "tslctl/Run.h"
 #include "tslctl/Snapshot.h"
 
 namespace fs = std::filesystem;
@@ -25,44 +26,6 @@ namespace fs = std::filesystem;
 namespace tslctl {
 
 namespace {
-
-// An engine call that must succeed; its error object's text goes into the failure.
-void Check(HRESULT hr, const std::string& what) {
-  if (FAILED(hr)) throw CFailure(what + ": " + FailureWithCode(hr));
-}
-
-std::string Join(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text.empty() ? "nothing" : text;
-}
-
-std::string Names(const std::vector<LONG>& items) {
-  std::vector<std::string> names;
-  for (const LONG item : items) names.push_back(ItemName(item));
-  return Join(names);
-}
-
-std::vector<LONG> ItemsOption(const Options& options, std::vector<LONG> fallback) {
-  if (!options.hasItems) return fallback;
-  std::vector<LONG> items;
-  std::string error;
-  if (!ParseItemList(options.items, items, error)) throw CFailure(error, kExitUsage);
-  return items;
-}
-
-// A backup file to load: its top-level item and its name in the backup's folder.
-struct ChosenFile {
-  LONG item;
-  std::string name;
-};
-
-// For a folder that holds none of the backup files: which files were looked for.
-CFailure NoBackupFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const BackupFile& file : BackupFiles()) names.push_back(file.fileName);
-  return CFailure("no backup files in " + dir.string() + " (looked for " + Join(names) + ")");
-}
 
 // "phonebook.csv" gives "phonebook.partial.csv".
 std::string PartialName(const std::string& fileName) {
@@ -149,97 +112,38 @@ std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, st
   return chosen;
 }
 
-// The person's session: the engine with the console as its listener.
-struct Run {
-  explicit Run(const Options& options, bool attachPhone = true) : console(options), session(options, attachPhone) {
-    session.Sink().SetListener([this](const EngineEvent& e) { console.OnEvent(e); });
-    // A failure while the phone attached (its identifier, media type ...) fails the run, but
-    // not the task that follows.
-    attachFailed = console.TaskFailed();
-  }
-  // The exit status of a command that ran to its end: 1 when the engine reported a failure
-  // on the way, which the console has shown.
-  int Finish() { return attachFailed || console.TaskFailed() || console.ItemErrors() > 0 ? kExitFailure : kExitOk; }
-  ITSLEngine& Engine() { return session.Engine(); }
+}  // namespace
 
-  void Select(const std::vector<LONG>& items) {
-    for (const LONG item : items) {
-      Check(Engine().Select(static_cast<TSLEngItem>(item), VARIANT_TRUE), "cannot select " + ItemLabel(item));
-    }
-  }
+void Check(HRESULT hr, const std::string& what) {
+  if (FAILED(hr)) throw CFailure(what + ": " + FailureWithCode(hr));
+}
 
-  // Starts a phone task and waits for its end; throws for a task that could not start, and
-  // returns the exit status: 130 after Ctrl-C, 1 when the task failed as a whole.
-  int Task(HRESULT (ITSLEngine::*start)(), const std::string& what) {
-    Check((Engine().*start)(), "cannot start " + what);
-    const bool interrupted = session.WaitForTask();
-    console.FinishProgress();
-    if (interrupted) {
-      console.Message("tslctl: " + what + " cancelled");
-      return kExitInterrupted;
-    }
-    return console.TaskFailed() ? kExitFailure : kExitOk;
-  }
+std::string Join(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text.empty() ? "nothing" : text;
+}
 
-  // After a task that ended as a whole: a per-item error means some data was not `done` in full,
-  // which the exit status says as well as the error lines.
-  int ItemStatus(const std::string& done) {
-    if (console.ItemErrors() == 0) return attachFailed ? kExitFailure : kExitOk;
-    console.Message("tslctl: some data was not " + done + " in full; see the errors above");
-    return kExitFailure;
-  }
+std::string Names(const std::vector<LONG>& items) {
+  std::vector<std::string> names;
+  for (const LONG item : items) names.push_back(ItemName(item));
+  return Join(names);
+}
 
-  // The items QueryMemory or QuerySupport reports below `item`.
-  std::vector<LONG> Query(HRESULT (ITSLEngine::*query)(TSLEngItem), LONG item) {
-    console.ClearFound();
-    Check((Engine().*query)(static_cast<TSLEngItem>(item)), "cannot query " + ItemLabel(item));
-    return console.Found();
-  }
+std::vector<LONG> ItemsOption(const Options& options, std::vector<LONG> fallback) {
+  if (!options.hasItems) return fallback;
+  std::vector<LONG> items;
+  std::string error;
+  if (!ParseItemList(options.items, items, error)) throw CFailure(error, kExitUsage);
+  return items;
+}
 
-  // Loads the chosen backup files of dir; returns the top-level items loaded.
-  std::vector<LONG> LoadFiles(const fs::path& dir, const std::vector<ChosenFile>& files) {
-    std::vector<LONG> loaded;
-    int failures = 0;
-    for (const ChosenFile& file : files) {
-      const fs::path path = dir / file.name;
-      const HRESULT hr = Engine().ReadFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string())));
-      if (SUCCEEDED(hr)) {
-        loaded.push_back(file.item);
-      } else {
-        ++failures;
-        console.Message("error: cannot load " + path.string() + ": " + FailureWithCode(hr));
-      }
-    }
-    if (failures > 0) throw CFailure(std::to_string(failures) + " backup file(s) in " + dir.string() + " did not load");
-    if (loaded.empty()) throw NoBackupFiles(dir);
-    return loaded;
-  }
+CFailure NoBackupFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const BackupFile& file : BackupFiles()) names.push_back(file.fileName);
+  return CFailure("no backup files in " + dir.string() + " (looked for " + Join(names) + ")");
+}
 
-  // The catalogue below `root` as an indented tree, marking the items in `marked`.
-  void PrintTree(LONG root, const std::vector<LONG>& marked, const char* yes, const char* no) {
-    const CatalogueItem* top = FindItem(root);
-    for (const CatalogueItem& item : Catalogue()) {
-      if (!IsInSubtree(item.id, root)) continue;
-      const bool mark = std::find(marked.begin(), marked.end(), item.id) != marked.end();
-      std::printf("%*s%s (%ld): %s\n", 2 * (item.depth - top->depth), "", item.name.c_str(),
-                  static_cast<long>(item.id), mark ? yes : no);
-    }
-  }
-
-  CConsole console;
-  CSession session;
-  bool attachFailed = false;
-};
-
-// What a backup wrote into its folder.
-struct WrittenBackup {
-  std::vector<std::string> complete;  // file names
-  std::vector<std::string> partial;   // parts read with errors, by their complete name; written as NAME.partial.csv
-};
-
-// Saves every top-level part in memory into dir and then, last and atomically, the manifest. A
-// part that had errors in `errorItems` goes to NAME.partial.csv, so that it never replaces a
-// complete NAME.csv. Private folders (snapshots) get files only their owner may read.
 WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& inMemory,
                          const std::vector<LONG>& errorItems, bool privateFiles) {
   std::error_code error;
@@ -302,24 +206,31 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
 }
 
 // How the person puts the phone back from a snapshot: the command, with the options that chose
-// the phone and the registry.
-std::string PutBackCommand(const Options& options, const fs::path& snapshot) {
+// the phone and the registry, and the items the snapshot holds. Without them the restore would
+// write every part the snapshot has a file of, and a part's items the snapshot did not read
+// would be erased by it.
+std::string PutBackCommand(const Options& options, const SavedSnapshot& snapshot) {
   std::string command = "tslctl";
   std::error_code error;
   if (!options.registry.empty()) command += " --registry " + fs::absolute(options.registry, error).string();
   if (!options.phone.empty()) command += " --phone " + fs::absolute(options.phone, error).string();
-  return command + " restore " + snapshot.string();
+  return command + " restore --items " + ItemListText(snapshot.items) + " " + snapshot.dir.string();
 }
 
-// Before a restore or erase: reads `items` from the phone into a new snapshot. Throws CFailure
-// (nothing changed) when that read had errors or was interrupted. The memory is left empty.
-fs::path TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what) {
+std::string ItemListText(const std::vector<LONG>& items) {
+  std::string text;
+  for (const LONG item : items) text += (text.empty() ? "" : ",") + ItemName(item);
+  return text;
+}
+
+SavedSnapshot TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what) {
   const fs::path snapshot = NewSnapshotFolder();
   const auto giveUp = [&](const std::string& why, int exitCode) {
     std::error_code ignored;
     fs::remove_all(snapshot, ignored);
     throw CFailure(why + "; nothing was changed on the phone", exitCode);
   };
+  Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
   run.Select(items);
   const int errorsBefore = run.console.ItemErrors();
   const int status = run.Task(&ITSLEngine::ReadPhone, "the snapshot read");
@@ -336,15 +247,28 @@ fs::path TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::strin
   Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
   if (run.Task(&ITSLEngine::ReadPhone, "the snapshot read") != kExitOk) giveUp("the memory could not be cleared", kExitFailure);
   run.console.Message("tslctl: saved what the " + what + " replaces in the snapshot " + snapshot.string());
-  return snapshot;
+  return {snapshot, items};
 }
 
-// After a restore or erase that changed the phone only in part: where the earlier data is.
-void TellSnapshot(Run& run, const Options& options, const std::optional<fs::path>& snapshot) {
+void TellSnapshot(Run& run, const Options& options, const std::optional<SavedSnapshot>& snapshot) {
   if (!snapshot) return;
-  run.console.Message("tslctl: the phone's data from before is in the snapshot " + snapshot->string() +
+  run.console.Message("tslctl: the phone's data from before is in the snapshot " + snapshot->dir.string() +
                       "; to put it back: " + PutBackCommand(options, *snapshot));
 }
+
+bool Confirmed(const Options& options, const std::string& command, const std::string& question) {
+  if (options.yes) return true;
+  if (isatty(STDIN_FILENO) != 1) {
+    throw CFailure(command + ": refusing to " + command + " without a terminal to confirm on; add --yes", kExitUsage);
+  }
+  std::fprintf(stderr, "%s %s [y/N] ", question.c_str(),
+               options.noSnapshot ? "This cannot be undone." : "A snapshot is saved first.");
+  std::string answer;
+  std::getline(std::cin, answer);
+  return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+namespace {
 
 const char* NetworkName(LONG network) {
   switch (network) {
@@ -410,7 +334,7 @@ int Restore(const Options& options) {
   if (!options.hasItems) {
     for (const ChosenFile& file : files) items.push_back(file.item);
   }
-  std::optional<fs::path> snapshot;
+  std::optional<SavedSnapshot> snapshot;
   if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "restore");
   run.LoadFiles(dir, files);
   run.Select(items);
@@ -432,21 +356,12 @@ int Restore(const Options& options) {
 
 int Erase(const Options& options) {
   const std::vector<LONG> items = ItemsOption(options, {});
-  if (!options.yes) {
-    if (isatty(STDIN_FILENO) != 1) {
-      throw CFailure("erase: refusing to erase without a terminal to confirm on; add --yes", kExitUsage);
-    }
-    std::fprintf(stderr, "Erase %s on the phone? %s [y/N] ", Names(items).c_str(),
-                 options.noSnapshot ? "This cannot be undone." : "A snapshot is saved first.");
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer != "y" && answer != "Y" && answer != "yes") {
-      std::fprintf(stderr, "Nothing erased.\n");
-      return kExitFailure;
-    }
+  if (!Confirmed(options, "erase", "Erase " + Names(items) + " on the phone?")) {
+    std::fprintf(stderr, "Nothing erased.\n");
+    return kExitFailure;
   }
   Run run(options);
-  std::optional<fs::path> snapshot;
+  std::optional<SavedSnapshot> snapshot;
   if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "erase");
   run.Select(items);
   const int status = run.Task(&ITSLEngine::ErasePhone, "the erase");
