@@ -11,6 +11,7 @@
 
 #include "platform/registry.h"
 #include "tslctl/Console.h"
+#include "tslctl/Copy.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Install.h"
 #include "tslctl/Items.h"
@@ -473,6 +474,8 @@ int RunCommand(const Options& options) {
   if (c == "sim-fit") return SimFit(options);
   if (c == "register") return Register(options);
   if (c == "unregister") return Unregister(options);
+  // One phone onto another.
+  if (c == "copy") return Copy(options);
   return RunScript(options);
 }
 

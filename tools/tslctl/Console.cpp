@@ -42,11 +42,20 @@ void CConsole::OnEvent(const EngineEvent& e) {
       found_.push_back(e.args[1]);
       break;
     case EventKind::DeviceNotify:
-      if (e.args[0] == REMOVED) Write(stderr, progress_.Interrupt() + "tslctl: the phone was removed\n");
+      if (e.args[0] == REMOVED && expectedRemovals_ > 0) {
+        --expectedRemovals_;
+      } else if (e.args[0] == REMOVED) {
+        Write(stderr, progress_.Interrupt() + "tslctl: the phone was removed\n");
+      }
       break;
     case EventKind::StateChanged:
       break;
   }
+}
+
+void CConsole::ExpectRemoval() {
+  std::lock_guard lock(mutex_);
+  ++expectedRemovals_;
 }
 
 void CConsole::Message(std::string_view text) {

@@ -27,6 +27,8 @@ class CConsole {
   void Summary(std::string_view text);
   // Ends the progress display of a task.
   void FinishProgress();
+  // The next removal of the phone is the client's own switch to another phone, not news.
+  void ExpectRemoval();
 
   // Per-item errors (AdapterError, ComError for an item) since the start.
   int ItemErrors();
@@ -47,6 +49,7 @@ class CConsole {
   CProgressDisplay progress_;
   std::vector<LONG> errorItems_;
   bool taskFailed_ = false;
+  int expectedRemovals_ = 0;
   std::vector<LONG> found_;
 };
 

@@ -53,6 +53,13 @@ constexpr CommandInfo kCommands[] = {
      false, false, false, false, false},
     {"unregister", "unregister", "Removes the registration of the engine and the simulated phone.", 0, 0, false,
      false, false, false, false},
+    {"copy", "copy --from IMAGE [--to IMAGE] [--items LIST] [--yes] [--partial] [--no-snapshot]",
+     "Reads LIST (default: all) from the phone --from and writes it to the phone --to (default: the phone\n"
+     "the other commands use), replacing what the second phone held of the items the first one has. It\n"
+     "saves that as a snapshot first, holds both phones for the whole run, and names what the second phone\n"
+     "did not take as it was read. A part read with errors is not written unless --partial is given. Asks\n"
+     "for confirmation on a terminal; without one it refuses unless --yes is given.",
+     0, 0, true, false, true, true, true},
     {"script", "script [FILE]",
      "Runs one engine call per line from FILE (default: standard input) and prints every result and event\n"
      "in a stable form (see README.md, \"The client: tslctl\").",
@@ -99,7 +106,9 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
       target = value;
       return true;
     };
-    if (arg == "--registry" || arg == "--phone" || arg == "--items") {
+    if (arg == "--from" || arg == "--to") {
+      if (!takeValue(arg == "--from" ? options.from : options.to)) return arg + " needs a value";
+    } else if (arg == "--registry" || arg == "--phone" || arg == "--items") {
       std::string& target = arg == "--registry" ? options.registry : arg == "--phone" ? options.phone : options.items;
       if (!takeValue(target)) return arg + " needs a value";
       if (arg == "--items") options.hasItems = true;
@@ -134,6 +143,12 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
   if (options.yes && !command->takesYes) return options.command + " takes no --yes";
   if (options.noSnapshot && !command->takesSnapshot) return options.command + " takes no --no-snapshot";
   if (options.partial && !command->takesPartial) return options.command + " takes no --partial";
+  if (options.command == "copy") {
+    if (options.from.empty()) return "copy needs --from IMAGE";
+    if (!options.phone.empty() && !options.to.empty()) return "copy takes the second phone from --to or --phone, not both";
+  } else if (!options.from.empty() || !options.to.empty()) {
+    return options.command + " takes no --from or --to";
+  }
   if (options.args.size() < command->minArgs || options.args.size() > command->maxArgs) {
     return "usage: tslctl " + std::string(command->synopsis);
   }

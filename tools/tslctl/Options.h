@@ -21,6 +21,9 @@ struct Options {
   bool noSnapshot = false;  // restore and erase go ahead without a snapshot
   bool partial = false;     // restore loads NAME.partial.csv where there is one
   bool help = false;
+  // copy: the phone read and the phone written.
+  std::string from;  // --from IMAGE
+  std::string to;    // --to IMAGE
 };
 
 // Fills `options` from the arguments after the program name. Returns the usage error, or ""

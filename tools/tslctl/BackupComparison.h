@@ -1,0 +1,23 @@
+// What a phone holds after a copy, set against what was read from the other phone, backup file
+// by backup file. The engine converts records between phone generations as it writes and does
+// not say what it changed, so this is how a person learns what a copy dropped or altered.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tslctl {
+
+// One line per difference of the backup file `fileName` in `read` (what was read from the first
+// phone) and in `written` (what the second phone gave back after the write), each starting with
+// the file's name; none when every record came back as it was read. A record is a line of the
+// file: its kind (the PIT name) and its fields (value PIT and text). Records that came back
+// whole, in any order and with their fields in any order, are no difference; records of a kind
+// that came back with other fields are set side by side in their order, and each field named
+// that was dropped or changed; records that came back as other kinds are checked for their texts.
+// A missing file counts as one without records. Throws CFailure when a file cannot be read.
+std::vector<std::string> CompareBackupFile(const std::filesystem::path& read, const std::filesystem::path& written,
+                                           const std::string& fileName);
+
+}  // namespace tslctl

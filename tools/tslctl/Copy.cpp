@@ -1,0 +1,231 @@
+#include "tslctl/Copy.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tslctl/BackupComparison.h"
+#include "tslctl/Install.h"
+#include "tslctl/Interrupt.h"
+#include "tslctl/Run.h"
+
+namespace fs = std::filesystem;
+
+namespace tslctl {
+
+namespace {
+
+// A folder of its own for what the copy reads from both phones, gone at the end: it holds their
+// settings, passwords among them, so only its owner may enter it.
+class CWorkFolder {
+ public:
+  CWorkFolder() {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "tslctl-copy-XXXXXX").string();
+    if (error || mkdtemp(pattern.data()) == nullptr) throw CFailure("cannot create a folder for the copy in " + pattern);
+    path_ = pattern;
+  }
+  ~CWorkFolder() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  CWorkFolder(const CWorkFolder&) = delete;
+  CWorkFolder& operator=(const CWorkFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Both phones stay this program's for the whole copy, across its switches from one to the other.
+class CHeldPhones {
+ public:
+  CHeldPhones(IQclSimControl& sim, std::vector<fs::path> images) : sim_(sim), images_(std::move(images)) {
+    for (const fs::path& image : images_) {
+      if (const HRESULT hr = sim_.HoldImageLock(BSTR(Utf8ToUtf16(image.string()))); FAILED(hr)) {
+        Release();
+        throw CFailure("cannot hold the phone " + image.string() + ": " + FailureText(hr));
+      }
+    }
+  }
+  ~CHeldPhones() { Release(); }
+  CHeldPhones(const CHeldPhones&) = delete;
+  CHeldPhones& operator=(const CHeldPhones&) = delete;
+
+ private:
+  void Release() {
+    for (const fs::path& image : images_) sim_.ReleaseImageLock(BSTR(Utf8ToUtf16(image.string())));
+  }
+
+  IQclSimControl& sim_;
+  std::vector<fs::path> images_;
+};
+
+bool IsLeaf(LONG id) {
+  const auto catalogue = Catalogue();
+  return std::none_of(catalogue.begin(), catalogue.end(), [&](const CatalogueItem& item) { return item.parent == id; });
+}
+
+bool InAny(LONG item, const std::vector<LONG>& roots) {
+  return std::any_of(roots.begin(), roots.end(), [&](LONG root) { return IsInSubtree(item, root); });
+}
+
+// The catalogue's leaves below `chosen` for which `keep` holds, in catalogue order.
+template <class Keep>
+std::vector<LONG> Leaves(const std::vector<LONG>& chosen, Keep keep) {
+  std::vector<LONG> leaves;
+  for (const CatalogueItem& item : Catalogue()) {
+    if (IsLeaf(item.id) && InAny(item.id, chosen) && keep(item.id)) leaves.push_back(item.id);
+  }
+  return leaves;
+}
+
+// The fewest items that select exactly `leaves`: an item whose leaves are all there stands for them.
+std::vector<LONG> Condensed(const std::vector<LONG>& leaves) {
+  const std::set<LONG> wanted(leaves.begin(), leaves.end());
+  std::vector<LONG> items;
+  for (const CatalogueItem& item : Catalogue()) {
+    if (InAny(item.id, items)) continue;
+    const std::vector<LONG> below = Leaves({item.id}, [](LONG) { return true; });
+    if (!below.empty() && std::all_of(below.begin(), below.end(), [&](LONG l) { return wanted.count(l) != 0; })) {
+      items.push_back(item.id);
+    }
+  }
+  return items;
+}
+
+// The switch from one phone to the other: the removal it makes is no news to the person.
+void SwitchTo(Run& run, const fs::path& image) {
+  run.console.ExpectRemoval();
+  if (const HRESULT hr = run.session.AttachPhone(image); FAILED(hr)) {
+    throw CFailure("cannot attach the phone " + image.string() + ": " + FailureText(hr));
+  }
+}
+
+void SelectOnly(Run& run, const std::vector<LONG>& items) {
+  Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
+  run.Select(items);
+}
+
+}  // namespace
+
+int Copy(const Options& options) {
+  const std::vector<LONG> chosen = ItemsOption(options, {TSL_ENG_ITEM_PHONE});
+  bool madeCopy = false;
+  const fs::path from = fs::absolute(options.from);
+  const fs::path to = PhoneImage(options.to.empty() ? options.phone : options.to, madeCopy);
+  if (madeCopy && !options.quiet) std::fprintf(stderr, "tslctl: first use: made the phone %s from the demo phone\n", to.c_str());
+  std::error_code error;
+  if (fs::equivalent(from, to, error)) throw CFailure("copy: --from and --to name the same phone, " + to.string(), kExitUsage);
+  if (!Confirmed(options, "copy", "Copy " + Names(chosen) + " from the phone " + from.string() + " onto the phone " +
+                                      to.string() + ", replacing what it holds of them?")) {
+    std::fprintf(stderr, "Nothing copied.\n");
+    return kExitFailure;
+  }
+  // The session starts on the first phone; the second one is named for the put-back command.
+  Options first = options;
+  first.phone = from.string();
+  Options second = options;
+  second.phone = to.string();
+  Run run(first);
+  const CHeldPhones held(run.session.Sim(), {from, to});
+
+  // What is written: the chosen items both phones have, leaf by leaf, so that the second phone
+  // keeps what the first one has no place for.
+  const std::vector<LONG> fromSupport = run.Query(&ITSLEngine::QuerySupport, TSL_ENG_ITEM_PHONE);
+  SwitchTo(run, to);
+  const std::vector<LONG> toSupport = run.Query(&ITSLEngine::QuerySupport, TSL_ENG_ITEM_PHONE);
+  const auto on = [](const std::vector<LONG>& support) {
+    return [&support](LONG id) { return std::find(support.begin(), support.end(), id) != support.end(); };
+  };
+  std::vector<LONG> items = Leaves(chosen, [&](LONG id) { return on(fromSupport)(id) && on(toSupport)(id); });
+  const std::vector<LONG> onlySecond = Leaves(chosen, [&](LONG id) { return !on(fromSupport)(id) && on(toSupport)(id); });
+  const std::vector<LONG> onlyFirst = Leaves(chosen, [&](LONG id) { return on(fromSupport)(id) && !on(toSupport)(id); });
+  if (items.empty()) {
+    throw CFailure("copy: the two phones have none of " + Names(chosen) + " in common; nothing was copied");
+  }
+
+  std::optional<SavedSnapshot> snapshot;
+  if (!options.noSnapshot) snapshot = TakeSnapshot(run, Condensed(items), "copy");
+
+  SwitchTo(run, from);
+  SelectOnly(run, items);
+  const std::size_t errorsBefore = run.console.ErrorItems().size();
+  if (const int status = run.Task(&ITSLEngine::ReadPhone, "the read of " + from.string()); status != kExitOk) {
+    run.console.Message("tslctl: nothing was changed on " + to.string());
+    return status;
+  }
+  std::vector<LONG> errors = run.console.ErrorItems();
+  errors.erase(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore));
+  const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
+  // A part read with errors would replace a whole part on the second phone with a piece of one.
+  std::vector<LONG> leftOut;
+  for (const BackupFile& part : BackupFiles()) {
+    const bool hadErrors = std::any_of(errors.begin(), errors.end(), [&](LONG e) { return IsInSubtree(e, part.item); });
+    if (hadErrors && !options.partial) leftOut.push_back(part.item);
+  }
+  std::erase_if(items, [&](LONG id) { return InAny(id, leftOut); });
+  const CWorkFolder work;
+  SaveBackup(run, work.Path() / "read", inMemory, {}, true);
+  if (items.empty() || Interrupted()) {
+    run.console.Message("tslctl: nothing was changed on " + to.string() +
+                        (Interrupted() ? "" : ": every part had read errors (add --partial to copy them anyway)"));
+    return Interrupted() ? kExitInterrupted : kExitFailure;
+  }
+
+  SwitchTo(run, to);
+  SelectOnly(run, items);
+  if (const int status = run.Task(&ITSLEngine::WritePhone, "the write"); status != kExitOk) {
+    TellSnapshot(run, second, snapshot);
+    return status;
+  }
+
+  // What the second phone holds now, against what was read from the first.
+  SelectOnly(run, items);
+  if (const int status = run.Task(&ITSLEngine::ReadPhone, "the check of " + to.string()); status != kExitOk) {
+    run.console.Message("tslctl: the copy was written, but what the second phone took could not be checked");
+    TellSnapshot(run, second, snapshot);
+    return status;
+  }
+  SaveBackup(run, work.Path() / "written", run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true);
+  std::vector<std::string> differences;
+  for (const BackupFile& part : BackupFiles()) {
+    if (std::none_of(items.begin(), items.end(), [&](LONG i) { return IsInSubtree(i, part.item); })) continue;
+    for (std::string& line : CompareBackupFile(work.Path() / "read", work.Path() / "written", part.fileName)) {
+      differences.push_back(std::move(line));
+    }
+  }
+
+  run.console.Summary("Copied " + Names(Condensed(items)) + " from " + from.string() + " to " + to.string() + "; " +
+                      std::to_string(run.console.ItemErrors()) + " error(s)");
+  if (differences.empty()) {
+    run.console.Summary("The second phone gave everything back as it was read.");
+  } else {
+    run.console.Summary("Not as it was read from the first phone:");
+    for (const std::string& line : differences) run.console.Summary("  " + line);
+  }
+  std::vector<LONG> unwritten;
+  std::copy_if(onlyFirst.begin(), onlyFirst.end(), std::back_inserter(unwritten), [&](LONG id) {
+    return std::find(inMemory.begin(), inMemory.end(), id) != inMemory.end();
+  });
+  if (!unwritten.empty()) {
+    run.console.Summary("Not copied, as the second phone has no place for them: " + Names(Condensed(unwritten)));
+  }
+  if (!onlySecond.empty()) {
+    run.console.Summary("Left as they were on the second phone, as the first one has none: " + Names(Condensed(onlySecond)));
+  }
+  int result = run.ItemStatus("copied");
+  if (!leftOut.empty()) {
+    run.console.Message("tslctl: not copied: " + Names(leftOut) + " (read with errors; add --partial to copy it anyway)");
+    result = kExitFailure;
+  }
+  if (result != kExitOk) {
+    TellSnapshot(run, second, snapshot);
+  } else if (snapshot) {
+    run.console.Summary("To undo: " + PutBackCommand(second, *snapshot));
+  }
+  return result;
+}
+
+}  // namespace tslctl
