@@ -93,7 +93,8 @@ pid_t TslctlTest::Start(const std::vector<std::string>& args, const std::string&
   const std::string suffix = std::to_string(streams_.size());
   const std::string inName = "stdin" + suffix, outName = "stdout" + suffix, errName = "stderr" + suffix;
   { std::ofstream(dir_ / inName) << input; }
-  std::vector<std::string> all = {TSLCTL_PATH, "--registry", registry_.string(), "--phone", phone_.string()};
+  std::vector<std::string> all = {TSLCTL_PATH, "--registry", registry_.string()};
+  if (passPhone_) all.insert(all.end(), {"--phone", phone_.string()});
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = fork();
   if (pid == 0) {

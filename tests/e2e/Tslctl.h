@@ -25,7 +25,8 @@ class TslctlTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // tslctl --registry R --phone P ARGS, with `input` on standard input.
+  // tslctl --registry R --phone P ARGS (without --phone P when passPhone_ is false), with `input`
+  // on standard input.
   Result Run(const std::vector<std::string>& args, const std::string& input = "");
   // tslctl script with the given lines.
   Result Script(const std::string& lines) { return Run({"script"}, lines); }
@@ -42,6 +43,7 @@ class TslctlTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::filesystem::path phone_;
+  bool passPhone_ = true;  // whether Run and Start give --phone phone_
   std::filesystem::path registry_;
 
  private:

@@ -168,27 +168,32 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;
 }
 
-// An erase saves what it erases; the printed command puts it back. Snapshots are private.
+// An erase saves what it erases; the printed command puts it back, and only that: the rest of
+// the part (the phone's contacts and caller groups beside the SIM's) stays as it was. Snapshots
+// are private.
 TEST_F(GuardTest, AnEraseCanBeUndoneFromItsSnapshot) {
-  Result r = Run({"erase", "--items", "phonebook", "--yes"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string marker = "To undo: tslctl ";
-  const std::size_t at = r.out.find(marker);
-  ASSERT_NE(at, std::string::npos) << r.out;
-  std::vector<std::string> args;
-  std::istringstream words(r.out.substr(at + marker.size(), r.out.find('\n', at) - at - marker.size()));
-  for (std::string word; words >> word;) args.push_back(word);
-  ASSERT_GE(args.size(), 2u);
-  const fs::path snapshot = args.back();
-  EXPECT_EQ(snapshot.parent_path(), dir_ / "state" / "tessel" / "snapshots");
-  EXPECT_EQ(fs::status(snapshot).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(fs::status(snapshot / "phonebook.csv").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* items : {"phonebook", "contacts-sim"}) {
+    SCOPED_TRACE(items);
+    Result r = Run({"erase", "--items", items, "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string marker = "To undo: tslctl ";
+    const std::size_t at = r.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::vector<std::string> args;
+    std::istringstream words(r.out.substr(at + marker.size(), r.out.find('\n', at) - at - marker.size()));
+    for (std::string word; words >> word;) args.push_back(word);
+    ASSERT_GE(args.size(), 2u);
+    const fs::path snapshot = args.back();
+    EXPECT_EQ(snapshot.parent_path(), dir_ / "state" / "tessel" / "snapshots");
+    EXPECT_EQ(fs::status(snapshot).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(snapshot / "phonebook.csv").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
-  r = Run(args);
-  ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(Run({"backup", "after"}).status, 0);
-  EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "b" / "phonebook.csv"));
+    r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Run({"backup", "after"}).status, 0);
+    EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "b" / "phonebook.csv"));
+  }
 }
 
 // A snapshot that cannot be read in full stops the restore before it changes anything.

@@ -176,6 +176,7 @@ int Copy(const Options& options) {
 
   SwitchTo(run, to);
   SelectOnly(run, items);
+  run.console.Message("tslctl: writing to " + to.string() + " what was read from " + from.string());
   if (const int status = run.Task(&ITSLEngine::WritePhone, "the write"); status != kExitOk) {
     TellSnapshot(run, second, snapshot);
     return status;

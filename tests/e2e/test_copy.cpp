@@ -1,0 +1,264 @@
+// tslctl copy: one phone's data onto another in one run, converted between generations, with
+// what did not arrive as it was read named, a snapshot that undoes it, and both phones held.
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Tslctl.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace e2e {
+namespace {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Json ReadJson(const fs::path& path) { return Json::parse(Read(path)); }
+void WriteJson(const fs::path& path, const Json& json) { std::ofstream(path, std::ios::trunc) << json.dump(1); }
+
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream in(line);
+  for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+  return cells;
+}
+
+// The values of a backup file a person wrote: names, numbers to call, texts (not counts, flags or
+// dates, which the phones may convert).
+std::multiset<std::string> Texts(const fs::path& file) {
+  std::multiset<std::string> texts;
+  for (const std::string& line : BackupLines(Read(file))) {
+    const std::vector<std::string> cells = Cells(line);
+    for (std::size_t i = 3; i < cells.size(); i += 2) {
+      const std::string& value = cells[i];
+      if (value.starts_with("+") || std::any_of(value.begin(), value.end(), ::islower)) texts.insert(value);
+    }
+  }
+  return texts;
+}
+
+// The contacts of a phonebook backup as the phone stores them, sorted.
+std::vector<std::string> StoredContacts(const fs::path& file) {
+  std::vector<std::string> lines;
+  for (const std::string& line : BackupLines(Read(file))) {
+    if (line.starts_with("200\t") || line.starts_with("225\t")) lines.push_back(AsStored(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The lines of `kind` in a backup file.
+std::vector<std::string> LinesOf(const fs::path& file, const std::string& kind) {
+  std::vector<std::string> lines;
+  for (const std::string& line : BackupLines(Read(file))) {
+    if (Cells(line).size() > 1 && Cells(line)[1] == kind) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The words of the command a message gives after `marker`, up to the end of its line.
+std::vector<std::string> CommandAfter(const std::string& text, const std::string& marker) {
+  std::vector<std::string> args;
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return args;
+  std::istringstream words(text.substr(at + marker.size(), text.find('\n', at) - at - marker.size()));
+  for (std::string word; words >> word;) args.push_back(word);
+  return args;
+}
+
+class CopyTest : public TslctlTest {
+ protected:
+  void SetUp() override {
+    TslctlTest::SetUp();
+    if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+    legacy_ = dir_ / "legacy.json";
+    fs::copy_file(fs::path(TSL_DEMO_PHONE).parent_path() / "legacy.json", legacy_);
+  }
+  fs::path legacy_;
+};
+
+// The shipped legacy phone onto the demo phone: each part the legacy phone has replaces the demo
+// phone's, converted to the current generation; what the demo phone did not take as it was read
+// is named, and what the legacy phone has no place for stays on the demo phone.
+TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNamed) {
+  ASSERT_EQ(Run({"--phone", legacy_.string(), "backup", "legacy"}).status, 0);
+  ASSERT_EQ(Run({"backup", "demo"}).status, 0);
+  const std::string legacyImage = Read(legacy_);
+
+  passPhone_ = false;
+  const Result r = Run({"copy", "--from", legacy_.string(), "--to", phone_.string(), "--yes"});
+  passPhone_ = true;
+  // The demo phone's second WAP group has no SMS bearer for the legacy one's to go into: the
+  // write says so, and that is the only failure.
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::istringstream errors(r.err);
+  for (std::string line; std::getline(errors, line);) {
+    if (line.starts_with("error:")) EXPECT_TRUE(line.starts_with("error: wap-settings (610):")) << line;
+  }
+  EXPECT_NE(r.out.find("Copied phonebook, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("from " + legacy_.string() + " to " + phone_.string()), std::string::npos) << r.out;
+  // Conversions the summary names: calendar entries of the first generation's kinds, caller
+  // groups without their tones, and the SMS fields the current phone does not keep.
+  EXPECT_NE(r.out.find("calendar.csv: records read as 2 PIT_CLDR_BIRTHDAY, 1 PIT_CLDR_CALLTO, 1 PIT_CLDR_MEETING, "
+                       "1 PIT_CLDR_MESSAGE came back as 2 PIT_CLDR2_BIRTHDAY, 1 PIT_CLDR2_CALLTO, 1 PIT_CLDR2_MEETING, "
+                       "1 PIT_CLDR2_MEMO; all their texts arrived"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("phonebook.csv: PIT_CALLERGROUP: 5 of 5 record(s) came back changed: field 308 changed "
+                       "(\"NHX-8\" -> \"RM-2040\"); field 303 changed in 4 (\"2\" -> \"0\")"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("messages.csv: PIT_MESSAGE_INBOX: 2 of 2 record(s) came back changed: field 1044 dropped"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Left as they were on the second phone, as the first one has none: calendar-reminder, "
+                       "phonebook-view-settings, mms-settings, voice-memos, bluetooth-settings"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("to put it back: tslctl"), std::string::npos) << r.err;
+
+  ASSERT_EQ(Run({"backup", "after"}).status, 0);
+  // The legacy phone's contacts, and none of the demo phone's own.
+  EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "legacy" / "phonebook.csv"));
+  // Its calendar in the current kinds, notes and to-do notes as they were.
+  const std::vector<std::string> meetings = LinesOf(dir_ / "after" / "calendar.csv", "PIT_CLDR2_MEETING");
+  ASSERT_EQ(meetings.size(), 1u);
+  EXPECT_NE(meetings[0].find("\tDentist\t"), std::string::npos) << meetings[0];
+  EXPECT_EQ(LinesOf(dir_ / "after" / "calendar.csv", "PIT_NOTES_NOTE"),
+            LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_NOTES_NOTE"));
+  EXPECT_EQ(LinesOf(dir_ / "after" / "calendar.csv", "PIT_TODOLIST_NOTE"),
+            LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_TODOLIST_NOTE"));
+  // Every text of every part arrived, or the summary names it: nothing is dropped silently.
+  for (const char* part : {"phonebook.csv", "calendar.csv", "ease-of-use.csv", "messages.csv", "advanced.csv"}) {
+    const std::multiset<std::string> arrived = Texts(dir_ / "after" / part);
+    for (const std::string& text : Texts(dir_ / "legacy" / part)) {
+      if (arrived.count(text) == 0) {
+        EXPECT_NE(r.out.find("\"" + text + "\""), std::string::npos) << part << ": \"" << text << "\" went silently";
+      }
+    }
+  }
+  // What the legacy phone has no place for, the demo phone keeps: its voice memos and Bluetooth.
+  EXPECT_TRUE(fs::exists(dir_ / "after" / "Meeting_ Friday.WAV"));
+  EXPECT_EQ(LinesOf(dir_ / "after" / "advanced.csv", "PIT_BT_SETTINGS"),
+            LinesOf(dir_ / "demo" / "advanced.csv", "PIT_BT_SETTINGS"));
+  // The first phone is only read.
+  EXPECT_EQ(Read(legacy_), legacyImage);
+}
+
+// Ctrl-C during the write: the message names the snapshot and the command, and that command gives
+// the second phone back what it held before. While the copy runs, both phones are its own.
+TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones) {
+  // A first phone of 10,000 contacts, written a millisecond each onto the second.
+  const fs::path big = dir_ / "big.json";
+  Json image = ReadJson(phone_);
+  Json& contacts = image["phonebook"]["phone"];
+  contacts["capacity"] = 20000;
+  contacts["contacts"] = Json::array();
+  for (int i = 1; i <= 10000; ++i) {
+    contacts["contacts"].push_back(
+        {{"location", i}, {"fields", {{1, "Person " + std::to_string(i)}, {9, "+35840" + std::to_string(1000000 + i)}}}});
+  }
+  WriteJson(big, image);
+  Json demo = ReadJson(phone_);
+  demo["phonebook"]["phone"]["capacity"] = 20000;
+  demo["faults"].push_back({{"operation", "PhonebookService.WriteEntry"}, {"delayMs", 1}});
+  WriteJson(phone_, demo);
+  ASSERT_EQ(Run({"backup", "before"}).status, 0);
+
+  const pid_t pid = Start({"copy", "--from", big.string(), "--items", "phonebook", "--yes"}, "");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ErrorsSoFar().find("tslctl: writing to ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::setenv("TSL_PHONE_LOCK_WAIT_MS", "200", 1);
+  const Result first = Run({"--phone", big.string(), "info"});
+  const Result second = Run({"info"});
+  ::unsetenv("TSL_PHONE_LOCK_WAIT_MS");
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.err.find("the phone is in use by another program"), std::string::npos) << first.err;
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("the phone is in use by another program"), std::string::npos) << second.err;
+  kill(pid, SIGINT);
+  Result r = Finish(pid);
+  ASSERT_EQ(r.status, 130) << r.err;
+  const std::vector<std::string> putBack = CommandAfter(r.err, "to put it back: tslctl ");
+  ASSERT_FALSE(putBack.empty()) << r.err;
+
+  Json cleared = ReadJson(phone_);
+  cleared.erase("faults");
+  WriteJson(phone_, cleared);
+  ASSERT_EQ(Run({"backup", "between", "--items", "contacts"}).status, 0);
+  const std::size_t between = StoredContacts(dir_ / "between" / "phonebook.csv").size();
+  EXPECT_GT(between, 1u) << "the copy wrote nothing before Ctrl-C";
+  EXPECT_LT(between, 10000u) << "the copy ended before Ctrl-C";
+
+  r = Run(putBack);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Run({"backup", "after"}).status, 0);
+  EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "before" / "phonebook.csv"));
+  EXPECT_EQ(LinesOf(dir_ / "after" / "phonebook.csv", "PIT_CALLERGROUP"),
+            LinesOf(dir_ / "before" / "phonebook.csv", "PIT_CALLERGROUP"));
+}
+
+// A part whose read had errors does not replace the second phone's; the rest is copied.
+TEST_F(CopyTest, APartReadWithErrorsIsNotCopiedUnlessAskedTo) {
+  const fs::path from = dir_ / "from.json";
+  Json image = ReadJson(phone_);
+  image["phonebook"]["phone"]["contacts"][0]["fields"][0][1] = "Copied Person";
+  image["calendar"]["entries"][0]["fields"]["Subject"] = "Copied entry";
+  image["faults"].push_back({{"operation", "PhonebookService.ReadCallerGroup"}, {"adapterError", 6145}, {"times", 1}});
+  WriteJson(from, image);
+  ASSERT_EQ(Run({"backup", "before"}).status, 0);
+  const std::string copied = std::string("C\0o\0p\0i\0e\0d\0 \0", 14);
+
+  Result r = Run({"copy", "--from", from.string(), "--items", "contacts,callergroups,calendar", "--yes"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("not copied: phonebook (read with errors; add --partial to copy it anyway)"), std::string::npos)
+      << r.err;
+  ASSERT_EQ(Run({"backup", "after"}).status, 0);
+  EXPECT_EQ(Read(dir_ / "after" / "phonebook.csv"), Read(dir_ / "before" / "phonebook.csv"));
+  EXPECT_NE(Read(dir_ / "after" / "calendar.csv").find(copied), std::string::npos);
+
+  // With --partial what was read replaces the second phone's all the same.
+  r = Run({"copy", "--from", from.string(), "--items", "contacts,callergroups", "--yes", "--partial"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  ASSERT_EQ(Run({"backup", "partial", "--items", "contacts"}).status, 0);
+  EXPECT_NE(Read(dir_ / "partial" / "phonebook.csv").find(copied), std::string::npos);
+}
+
+TEST_F(CopyTest, ACopyThatCannotGoAheadChangesNothing) {
+  const std::string before = Read(phone_);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"no first phone", {"copy", "--yes"}, "", 2, "copy needs --from IMAGE"},
+      {"the same phone twice", {"copy", "--from", "phone.json", "--yes"}, "", 2, "name the same phone"},
+      {"no terminal to confirm on", {"copy", "--from", "legacy.json"}, "y\n", 2, "refusing to copy without a terminal"},
+      {"--to with --phone", {"copy", "--from", "legacy.json", "--to", "x.json", "--yes"}, "", 2, "not both"},
+      {"--from elsewhere", {"backup", "b", "--from", "legacy.json"}, "", 2, "backup takes no --from or --to"},
+      {"a first phone that is not there", {"copy", "--from", "none.json", "--yes"}, "", 1, "none.json"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_EQ(Read(phone_), before) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
