@@ -102,7 +102,9 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
   EXPECT_EQ(r.status, 1) << r.err;
   std::istringstream errors(r.err);
   for (std::string line; std::getline(errors, line);) {
-    if (line.starts_with("error:")) EXPECT_TRUE(line.starts_with("error: wap-settings (610):")) << line;
+    if (line.starts_with("error:")) {
+      EXPECT_TRUE(line.starts_with("error: wap-settings (610):")) << line;
+    }
   }
   EXPECT_NE(r.out.find("Copied phonebook, "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("from " + legacy_.string() + " to " + phone_.string()), std::string::npos) << r.out;
@@ -245,11 +247,8 @@ TEST_F(CopyTest, ACopyThatCannotGoAheadChangesNothing) {
     int status;
     const char* message;
   } cases[] = {
-      {"no first phone", {"copy", "--yes"}, "", 2, "copy needs --from IMAGE"},
       {"the same phone twice", {"copy", "--from", "phone.json", "--yes"}, "", 2, "name the same phone"},
       {"no terminal to confirm on", {"copy", "--from", "legacy.json"}, "y\n", 2, "refusing to copy without a terminal"},
-      {"--to with --phone", {"copy", "--from", "legacy.json", "--to", "x.json", "--yes"}, "", 2, "not both"},
-      {"--from elsewhere", {"backup", "b", "--from", "legacy.json"}, "", 2, "backup takes no --from or --to"},
       {"a first phone that is not there", {"copy", "--from", "none.json", "--yes"}, "", 1, "none.json"},
   };
   for (const auto& c : cases) {

@@ -37,6 +37,8 @@ TEST(Options, WellFormedCommandLines) {
       {"register"},
       {"--help"},
       {"backup", "--help"},  // help is given even without the command's arguments
+      {"copy", "--from", "a.json", "--to", "b.json", "--items", "phonebook", "--yes", "--partial", "--no-snapshot"},
+      {"copy", "--from=a.json", "--phone", "b.json"},
   };
   for (const auto& args : good) {
     Options o;
@@ -58,6 +60,10 @@ TEST(Options, UsageErrorsAreNamed) {
       {{"clock", "get", "x"}, "usage: tslctl clock"},
       {{"clock", "set"}, "usage: tslctl clock"},
       {{"info", "--quiet=1"}, "takes no value"},
+      {{"copy", "--to", "b.json"}, "copy needs --from IMAGE"},
+      {{"copy", "--from", "a.json", "--to", "b.json", "--phone", "c.json"}, "not both"},
+      {{"copy", "--from"}, "--from needs a value"},
+      {{"backup", "dir", "--from", "a.json"}, "backup takes no --from or --to"},
   };
   for (const auto& [args, message] : bad) {
     Options o;
