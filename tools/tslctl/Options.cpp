@@ -80,8 +80,8 @@ constexpr const char* kGlobalHelp =
     "  --quiet          print no progress and no summary\n"
     "  --help           this help, or a command's help after the command\n"
     "LIST: comma-separated engine items by number or name, e.g. phonebook,calendar or 105,150.\n"
-    "Exit status: 0 success, 1 the engine reported a failure (also per-item errors of a backup, restore\n"
-    "or erase), 2 usage error, 130 interrupted.\n";
+    "Exit status: 0 success, 1 the engine reported a failure (also per-item errors of a backup, restore,\n"
+    "erase or copy), 2 usage error, 130 interrupted.\n";
 
 }  // namespace
 
