@@ -70,6 +70,12 @@ TEST_F(BackupComparisonTest, NamesWhatCameBackOtherwiseAndNothingElse) {
        {"1310\tPIT_GPRS_SETTING_GROUP\t1311\tinternet"},
        {"1310\tPIT_GPRS_SETTING_GROUP\t1311\tinternet", "1310\tPIT_GPRS_SETTING_GROUP\t1333\t0"},
        {"part.csv: the second phone holds more than was written to it: 1 PIT_GPRS_SETTING_GROUP"}},
+      {"passwords are named, never shown",
+       {"820\tPIT_WAP_BEARER\t827\tme\t828\tSecret-1", "200\tPIT_CONTACT\t202\tAnn\t207\tSecret-2"},
+       {"820\tPIT_WAP_BEARER\t827\tme\t828\tSecret-3", "225\tPIT_CONTACT_SIM\t202\tAnn"},
+       {"part.csv: PIT_WAP_BEARER: 1 of 1 record(s) came back changed: field 828 changed ((a password) -> (a password))",
+        "part.csv: records read as 1 PIT_CONTACT came back as 1 PIT_CONTACT_SIM; texts not found on the second phone: "
+        "(a password)"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Compare(c.read, c.written), c.differences) << c.what;

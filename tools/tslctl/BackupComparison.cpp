@@ -19,6 +19,15 @@ namespace {
 // The file's "no date": what an unset date is written as.
 constexpr std::string_view kDayZero = "1899-12-30T00:00";
 
+// The fields that hold passwords (a contact's voice mail password, a WAP bearer's): what the
+// summary says of them never shows their values.
+constexpr std::string_view kSecretFields[] = {"207", "828"};
+constexpr std::string_view kHidden = "(a password)";
+
+bool IsSecret(std::string_view pit) {
+  return std::find(std::begin(kSecretFields), std::end(kSecretFields), pit) != std::end(kSecretFields);
+}
+
 struct Record {
   std::string kind;
   // The fields by value PIT, in their first order; a PIT may come more than once.
@@ -101,8 +110,13 @@ std::string Quoted(const std::string& text) {
 
 std::string ValuesText(const std::vector<std::string>& values) {
   std::string text;
-  for (const std::string& value : values) text += (text.empty() ? "" : " ") + Quoted(value);
+  for (const std::string& value : values) text += (text.empty() ? "" : " ") + (value == kHidden ? value : Quoted(value));
   return text;
+}
+
+// The values of a field as the summary may show them.
+std::vector<std::string> Shown(std::string_view pit, const std::vector<std::string>& values) {
+  return IsSecret(pit) ? std::vector<std::string>(values.size(), std::string(kHidden)) : values;
 }
 
 // How one field of a kind came back, over the records set side by side.
@@ -167,7 +181,7 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
         const auto it = now.find(pit);
         if (it == now.end()) {
           FieldChange& c = change(pit);
-          if (c.dropped++ == 0) c.example = ValuesText(values);
+          if (c.dropped++ == 0) c.example = ValuesText(Shown(pit, values));
           continue;
         }
         std::vector<std::string> was = values, is = *it->second;
@@ -175,14 +189,14 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
         std::sort(is.begin(), is.end());
         if (was != is) {
           FieldChange& c = change(pit);
-          if (c.changed++ == 0) c.example = ValuesText(values) + " -> " + ValuesText(*it->second);
+          if (c.changed++ == 0) c.example = ValuesText(Shown(pit, values)) + " -> " + ValuesText(Shown(pit, *it->second));
         }
         now.erase(it);
       }
       for (const auto& [pit, values] : arrived[i]->fields) {
         if (now.count(pit) != 0) {
           FieldChange& c = change(pit);
-          if (c.added++ == 0) c.example = ValuesText(values);
+          if (c.added++ == 0) c.example = ValuesText(Shown(pit, values));
         }
       }
     }
@@ -207,13 +221,15 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
   // them, and records the second phone holds beyond those written.
   std::map<std::string, int> lostKinds, newKinds;
   std::unordered_map<std::string, int> newTexts;
-  std::vector<std::string> lostTexts;
+  std::vector<std::pair<std::string, bool>> lostTexts;  // and whether it is a secret
   for (const auto& [kind, records] : lostByKind) {
     if (records.empty()) continue;
     lostKinds[kind] = static_cast<int>(records.size());
     for (const Record* r : records) {
       for (const auto& [pit, values] : r->fields) {
-        std::copy_if(values.begin(), values.end(), std::back_inserter(lostTexts), IsText);
+        for (const std::string& value : values) {
+          if (IsText(value)) lostTexts.emplace_back(value, IsSecret(pit));
+        }
       }
     }
   }
@@ -228,19 +244,20 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
   }
   if (!lostKinds.empty() && !newKinds.empty()) {
     std::vector<std::string> missing;
-    for (const std::string& text : lostTexts) {
+    for (const auto& [text, secret] : lostTexts) {
       if (int& left = newTexts[text]; left > 0) {
         --left;
       } else {
-        missing.push_back(text);
+        missing.push_back(secret ? std::string(kHidden) : text);
       }
     }
     lines.push_back(prefix + "records read as " + JoinKinds(lostKinds) + " came back as " + JoinKinds(newKinds) +
                     (missing.empty() ? "; all their texts arrived" : "; texts not found on the second phone: " +
                                                                           ValuesText(missing)));
   } else if (!lostKinds.empty()) {
+    const auto shown = std::find_if(lostTexts.begin(), lostTexts.end(), [](const auto& t) { return !t.second; });
     lines.push_back(prefix + "did not come back: " + JoinKinds(lostKinds) +
-                    (lostTexts.empty() ? "" : " (" + ValuesText({lostTexts.front()}) + (lostTexts.size() > 1 ? " ..." : "") + ")"));
+                    (shown == lostTexts.end() ? "" : " (" + Quoted(shown->first) + (lostTexts.size() > 1 ? " ..." : "") + ")"));
   } else if (!newKinds.empty()) {
     lines.push_back(prefix + "the second phone holds more than was written to it: " + JoinKinds(newKinds));
   }
