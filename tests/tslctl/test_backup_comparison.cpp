@@ -3,22 +3,21 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/bstr.h"
 #include "tslctl/BackupComparison.h"
 #include "tslctl/Failure.h"
+#include "tslformat/BackupFormat.h"
 
 namespace fs = std::filesystem;
 
 namespace tslctl {
 namespace {
 
-// A backup file of ASCII lines, as the engine writes one: UTF-16LE with its mark, CR LF.
 void WriteBackup(const fs::path& path, const std::vector<std::string>& lines) {
   fs::create_directories(path.parent_path());
-  std::string bytes = "\xFF\xFE";
-  for (const std::string& line : lines) {
-    for (const char c : line + "\r\n") bytes += std::string{c, '\0'};
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<tslformat::Record> records;
+  for (const std::string& line : lines) records.push_back(tslformat::ParseRecord(Utf8ToUtf16(line)).value());
+  std::ofstream(path, std::ios::binary) << tslformat::EncodeBackupFile(records);
 }
 
 class BackupComparisonTest : public ::testing::Test {

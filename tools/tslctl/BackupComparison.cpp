@@ -1,14 +1,14 @@
 #include "tslctl/BackupComparison.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <unordered_map>
 
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
+#include "tslformat/BackupFormat.h"
+#include "tslformat/Pits.h"
 
 namespace fs = std::filesystem;
 
@@ -16,90 +16,62 @@ namespace tslctl {
 
 namespace {
 
-// The file's "no date": what an unset date is written as.
-constexpr std::string_view kDayZero = "1899-12-30T00:00";
-
-// The fields that hold passwords (a contact's voice mail password, a WAP bearer's): what the
-// summary says of them never shows their values.
-constexpr std::string_view kSecretFields[] = {"207", "828"};
+// The fields that hold passwords: what the summary says of them never shows their values.
+constexpr int kSecretFields[] = {PIT_CONTACT_VM_PASSWORD, PIT_WB_PASSWORD};
 constexpr std::string_view kHidden = "(a password)";
 
-bool IsSecret(std::string_view pit) {
-  return std::find(std::begin(kSecretFields), std::end(kSecretFields), pit) != std::end(kSecretFields);
-}
+bool IsSecret(int pit) { return std::find(std::begin(kSecretFields), std::end(kSecretFields), pit) != std::end(kSecretFields); }
 
+// A record as compared: its fields in their first order, a PIT that comes more than once with
+// each of its values.
 struct Record {
   std::string kind;
-  // The fields by value PIT, in their first order; a PIT may come more than once.
-  std::vector<std::pair<std::string, std::vector<std::string>>> fields;
+  std::vector<std::pair<int, std::vector<std::string>>> fields;
   std::string key;  // kind and fields in a fixed order: equal for records that came back whole
 };
 
 // Empty texts and unset dates are no data: a phone that drops them loses nothing.
-bool IsBlank(std::string_view text) { return text.empty() || text == kDayZero; }
-
-bool AllOf(std::string_view text, const char* allowed) {
-  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
-}
+bool IsBlank(std::u16string_view text) { return text.empty() || text == tslformat::FormatDate({}); }
 
 // A value a person wrote (a name, a number to call, a message) rather than a count, flag, date
 // or byte array the phone may convert.
-bool IsText(std::string_view text) {
-  if (IsBlank(text) || text == "TRUE" || text == "FALSE") return false;
-  if (AllOf(text, "0123456789-.") || AllOf(text, "0123456789,")) return false;
-  const bool date = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':';
-  return !date;
+bool IsText(const std::string& text) {
+  const std::u16string wide = Utf8ToUtf16(text);
+  if (IsBlank(wide) || tslformat::IsPlainNumber(wide) || tslformat::ParseDate(wide)) return false;
+  if (text == "TRUE" || text == "FALSE") return false;
+  return text.find_first_not_of("0123456789,.") != std::string::npos;
 }
 
 std::vector<Record> ReadRecords(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return {};
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  if (!in.eof() && in.fail()) throw CFailure("cannot read " + path.string());
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE) {
-    throw CFailure(path.string() + " is no backup file (it has no UTF-16 byte-order mark)");
+  std::vector<tslformat::Record> read;
+  try {
+    read = tslformat::ReadBackupFile(path);
+  } catch (const tslformat::CFormatError& e) {
+    throw CFailure(e.what());
   }
   std::vector<Record> records;
-  std::u16string line;
-  const auto endLine = [&] {
-    if (line.empty()) return;
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find(u'\t');; tab = line.find(u'\t', start)) {
-      cells.push_back(Utf16ToUtf8(std::u16string_view(line).substr(start, tab - start)));
-      if (tab == std::u16string::npos) break;
-      start = tab + 1;
-    }
-    line.clear();
+  records.reserve(read.size());
+  for (const tslformat::Record& line : read) {
     Record record;
-    record.kind = cells.size() > 1 ? cells[1] : cells[0];
-    std::unordered_map<std::string, std::size_t> at;
-    for (std::size_t i = 2; i + 1 < cells.size(); i += 2) {
-      if (IsBlank(cells[i + 1])) continue;
-      const auto [it, added] = at.emplace(cells[i], record.fields.size());
-      if (added) record.fields.push_back({cells[i], {}});
-      record.fields[it->second].second.push_back(cells[i + 1]);
+    record.kind = line.name.empty() ? std::to_string(line.pit) : line.name;
+    std::unordered_map<int, std::size_t> at;
+    for (const tslformat::Value& value : line.values) {
+      if (IsBlank(value.text)) continue;
+      const auto [it, added] = at.emplace(value.pit, record.fields.size());
+      if (added) record.fields.push_back({value.pit, {}});
+      record.fields[it->second].second.push_back(Utf16ToUtf8(value.text));
     }
     auto sorted = record.fields;
     for (auto& [pit, values] : sorted) std::sort(values.begin(), values.end());
     std::sort(sorted.begin(), sorted.end());
     record.key = record.kind;
     for (const auto& [pit, values] : sorted) {
-      for (const std::string& value : values) record.key += "\t" + pit + "\x1f" + value;
+      for (const std::string& value : values) record.key += "\t" + std::to_string(pit) + "\x1f" + value;
     }
     records.push_back(std::move(record));
-  };
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const char16_t unit =
-        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    if (unit == u'\n') {
-      endLine();
-    } else if (unit != u'\r') {
-      line += unit;
-    }
   }
-  endLine();
   return records;
 }
 
@@ -115,7 +87,7 @@ std::string ValuesText(const std::vector<std::string>& values) {
 }
 
 // The values of a field as the summary may show them.
-std::vector<std::string> Shown(std::string_view pit, const std::vector<std::string>& values) {
+std::vector<std::string> Shown(int pit, const std::vector<std::string>& values) {
   return IsSecret(pit) ? std::vector<std::string>(values.size(), std::string(kHidden)) : values;
 }
 
@@ -167,15 +139,15 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
     std::vector<const Record*>& arrived = newByKind[kind];
     const std::size_t pairs = std::min(lost.size(), arrived.size());
     if (pairs == 0) continue;
-    std::vector<std::pair<std::string, FieldChange>> changes;
-    std::unordered_map<std::string, std::size_t> changeAt;
-    const auto change = [&](const std::string& pit) -> FieldChange& {
+    std::vector<std::pair<int, FieldChange>> changes;
+    std::unordered_map<int, std::size_t> changeAt;
+    const auto change = [&](int pit) -> FieldChange& {
       const auto [it, added] = changeAt.emplace(pit, changes.size());
       if (added) changes.push_back({pit, {}});
       return changes[it->second].second;
     };
     for (std::size_t i = 0; i < pairs; ++i) {
-      std::unordered_map<std::string, const std::vector<std::string>*> now;
+      std::unordered_map<int, const std::vector<std::string>*> now;
       for (const auto& [pit, values] : arrived[i]->fields) now.emplace(pit, &values);
       for (const auto& [pit, values] : lost[i]->fields) {
         const auto it = now.find(pit);
@@ -204,7 +176,7 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
     for (const auto& [pit, c] : changes) {
       const auto part = [&](int count, const char* what) {
         if (count == 0) return;
-        text += (text.empty() ? "" : "; ") + std::string("field ") + pit + " " + what +
+        text += std::string(text.empty() ? "" : "; ") + "field " + std::to_string(pit) + " " + what +
                 (count == static_cast<int>(pairs) ? "" : " in " + std::to_string(count)) + " (" + c.example + ")";
       };
       part(c.dropped, "dropped");
