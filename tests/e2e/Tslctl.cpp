@@ -13,21 +13,30 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-namespace {
-
-std::string ReadAll(const fs::path& path) {
+std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-}  // namespace
+nlohmann::json ReadJson(const fs::path& path) { return nlohmann::json::parse(Read(path)); }
+
+void WriteJson(const fs::path& path, const nlohmann::json& json) { std::ofstream(path, std::ios::trunc) << json.dump(1); }
+
+std::vector<std::string> CommandAfter(const std::string& text, const std::string& marker) {
+  std::vector<std::string> args;
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return args;
+  std::istringstream words(text.substr(at + marker.size(), text.find('\n', at) - at - marker.size()));
+  for (std::string word; words >> word;) args.push_back(word);
+  return args;
+}
 
 std::map<std::string, std::string> Files(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename() != "backup.json") files[entry.path().filename().string()] = ReadAll(entry.path());
+    if (entry.path().filename() != "backup.json") files[entry.path().filename().string()] = Read(entry.path());
   }
   return files;
 }
@@ -128,16 +137,16 @@ Result TslctlTest::Finish(pid_t pid) {
   Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const std::string suffix = streams_[pid];
-  result.out = ReadAll(dir_ / ("stdout" + suffix));
-  result.err = ReadAll(dir_ / ("stderr" + suffix));
+  result.out = Read(dir_ / ("stdout" + suffix));
+  result.err = Read(dir_ / ("stderr" + suffix));
   // A sanitizer's report in the program fails the test whatever its exit status.
   EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("runtime error:"), std::string::npos) << result.err;
   return result;
 }
 
-std::string TslctlTest::OutputSoFar() const { return ReadAll(dir_ / ("stdout" + lastStreams_)); }
-std::string TslctlTest::ErrorsSoFar() const { return ReadAll(dir_ / ("stderr" + lastStreams_)); }
+std::string TslctlTest::OutputSoFar() const { return Read(dir_ / ("stdout" + lastStreams_)); }
+std::string TslctlTest::ErrorsSoFar() const { return Read(dir_ / ("stderr" + lastStreams_)); }
 
 Result TslctlTest::Run(const std::vector<std::string>& args, const std::string& input) {
   return Finish(Start(args, input));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ class TslctlTest : public ::testing::Test {
   std::map<pid_t, std::string> streams_;  // the suffix of each process's stream files
   std::string lastStreams_;
 };
+
+// A file's bytes ("" when it cannot be read), and phone images as JSON.
+std::string Read(const std::filesystem::path& path);
+nlohmann::json ReadJson(const std::filesystem::path& path);
+void WriteJson(const std::filesystem::path& path, const nlohmann::json& json);
+// The words of the command that `text` gives after `marker`, to the end of that line; none when
+// the marker is not there.
+std::vector<std::string> CommandAfter(const std::string& text, const std::string& marker);
 
 // The files of a backup folder by name, all but its manifest (backup.json), which holds the date.
 std::map<std::string, std::string> Files(const std::filesystem::path& dir);

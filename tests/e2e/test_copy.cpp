@@ -17,14 +17,6 @@ using Json = nlohmann::json;
 namespace e2e {
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-Json ReadJson(const fs::path& path) { return Json::parse(Read(path)); }
-void WriteJson(const fs::path& path, const Json& json) { std::ofstream(path, std::ios::trunc) << json.dump(1); }
-
 std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
   std::stringstream in(line);
@@ -63,16 +55,6 @@ std::vector<std::string> LinesOf(const fs::path& file, const std::string& kind) 
     if (Cells(line).size() > 1 && Cells(line)[1] == kind) lines.push_back(line);
   }
   return lines;
-}
-
-// The words of the command a message gives after `marker`, up to the end of its line.
-std::vector<std::string> CommandAfter(const std::string& text, const std::string& marker) {
-  std::vector<std::string> args;
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos) return args;
-  std::istringstream words(text.substr(at + marker.size(), text.find('\n', at) - at - marker.size()));
-  for (std::string word; words >> word;) args.push_back(word);
-  return args;
 }
 
 class CopyTest : public TslctlTest {
@@ -140,7 +122,8 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
   EXPECT_EQ(LinesOf(dir_ / "after" / "calendar.csv", "PIT_TODOLIST_NOTE"),
             LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_TODOLIST_NOTE"));
   // Every text of every part arrived, or the summary names it: nothing is dropped silently.
-  for (const char* part : {"phonebook.csv", "calendar.csv", "ease-of-use.csv", "messages.csv", "advanced.csv"}) {
+  for (const auto& [part, bytes] : Files(dir_ / "legacy")) {
+    if (!part.ends_with(".csv")) continue;
     const std::multiset<std::string> arrived = Texts(dir_ / "after" / part);
     for (const std::string& text : Texts(dir_ / "legacy" / part)) {
       if (arrived.count(text) == 0) {

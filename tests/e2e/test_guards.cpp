@@ -17,18 +17,10 @@ using Json = nlohmann::json;
 namespace e2e {
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void Write(const fs::path& path, const std::string& bytes) {
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
-
-Json ReadJson(const fs::path& path) { return Json::parse(Read(path)); }
-void WriteJson(const fs::path& path, const Json& json) { std::ofstream(path, std::ios::trunc) << json.dump(1); }
 
 // The phonebook lines of a backup as the phone stores them, sorted: what a restore can give back.
 std::vector<std::string> StoredContacts(const fs::path& file) {
@@ -176,13 +168,8 @@ TEST_F(GuardTest, AnEraseCanBeUndoneFromItsSnapshot) {
     SCOPED_TRACE(items);
     Result r = Run({"erase", "--items", items, "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string marker = "To undo: tslctl ";
-    const std::size_t at = r.out.find(marker);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    std::vector<std::string> args;
-    std::istringstream words(r.out.substr(at + marker.size(), r.out.find('\n', at) - at - marker.size()));
-    for (std::string word; words >> word;) args.push_back(word);
-    ASSERT_GE(args.size(), 2u);
+    const std::vector<std::string> args = CommandAfter(r.out, "To undo: tslctl ");
+    ASSERT_GE(args.size(), 2u) << r.out;
     const fs::path snapshot = args.back();
     EXPECT_EQ(snapshot.parent_path(), dir_ / "state" / "tessel" / "snapshots");
     EXPECT_EQ(fs::status(snapshot).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -254,12 +241,8 @@ TEST_F(GuardTest, AnInterruptedRestoreIsPutBackByThePrintedCommand) {
   kill(pid, SIGINT);
   r = Finish(pid);
   ASSERT_EQ(r.status, 130) << r.err;
-  const std::string marker = "to put it back: tslctl ";
-  const std::size_t at = r.err.find(marker);
-  ASSERT_NE(at, std::string::npos) << r.err;
-  std::vector<std::string> args;
-  std::istringstream words(r.err.substr(at + marker.size(), r.err.find('\n', at) - at - marker.size()));
-  for (std::string word; words >> word;) args.push_back(word);
+  const std::vector<std::string> args = CommandAfter(r.err, "to put it back: tslctl ");
+  ASSERT_FALSE(args.empty()) << r.err;
 
   ClearFaults();
   ASSERT_EQ(Run({"backup", "between", "--items", "contacts"}).status, 0);
