@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,17 @@ std::vector<std::string> CommandAfter(const std::string& text, const std::string
   std::istringstream words(text.substr(at + marker.size(), text.find('\n', at) - at - marker.size()));
   for (std::string word; words >> word;) args.push_back(word);
   return args;
+}
+
+nlohmann::json WithManyContacts(nlohmann::json image, int count) {
+  nlohmann::json& phone = image["phonebook"]["phone"];
+  phone["capacity"] = 2 * count;
+  phone["contacts"] = nlohmann::json::array();
+  for (int i = 1; i <= count; ++i) {
+    phone["contacts"].push_back(
+        {{"location", i}, {"fields", {{1, "Person " + std::to_string(i)}, {9, "+35840" + std::to_string(1000000 + i)}}}});
+  }
+  return image;
 }
 
 std::map<std::string, std::string> Files(const fs::path& dir) {
@@ -146,6 +159,13 @@ Result TslctlTest::Finish(pid_t pid) {
 }
 
 std::string TslctlTest::OutputSoFar() const { return Read(dir_ / ("stdout" + lastStreams_)); }
+void TslctlTest::WaitForError(const std::string& text) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ErrorsSoFar().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string TslctlTest::ErrorsSoFar() const { return Read(dir_ / ("stderr" + lastStreams_)); }
 
 Result TslctlTest::Run(const std::vector<std::string>& args, const std::string& input) {

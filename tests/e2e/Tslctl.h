@@ -38,6 +38,8 @@ class TslctlTest : public ::testing::Test {
   // What the process started last has written so far.
   std::string OutputSoFar() const;
   std::string ErrorsSoFar() const;
+  // Waits (up to a minute) until the process started last has written `text` on standard error.
+  void WaitForError(const std::string& text) const;
 
   // Skips the test when the engine module has not been built.
   bool EngineMissing() const;
@@ -59,6 +61,9 @@ void WriteJson(const std::filesystem::path& path, const nlohmann::json& json);
 // The words of the command that `text` gives after `marker`, to the end of that line; none when
 // the marker is not there.
 std::vector<std::string> CommandAfter(const std::string& text, const std::string& marker);
+
+// `image` with `count` phone contacts ("Person 1" ...) in place of its own, and room for as many again.
+nlohmann::json WithManyContacts(nlohmann::json image, int count);
 
 // The files of a backup folder by name, all but its manifest (backup.json), which holds the date.
 std::map<std::string, std::string> Files(const std::filesystem::path& dir);

@@ -144,15 +144,7 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
 TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones) {
   // A first phone of 10,000 contacts, written a millisecond each onto the second.
   const fs::path big = dir_ / "big.json";
-  Json image = ReadJson(phone_);
-  Json& contacts = image["phonebook"]["phone"];
-  contacts["capacity"] = 20000;
-  contacts["contacts"] = Json::array();
-  for (int i = 1; i <= 10000; ++i) {
-    contacts["contacts"].push_back(
-        {{"location", i}, {"fields", {{1, "Person " + std::to_string(i)}, {9, "+35840" + std::to_string(1000000 + i)}}}});
-  }
-  WriteJson(big, image);
+  WriteJson(big, WithManyContacts(ReadJson(phone_), 10000));
   Json demo = ReadJson(phone_);
   demo["phonebook"]["phone"]["capacity"] = 20000;
   demo["faults"].push_back({{"operation", "PhonebookService.WriteEntry"}, {"delayMs", 1}});
@@ -160,10 +152,7 @@ TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones
   ASSERT_EQ(Run({"backup", "before"}).status, 0);
 
   const pid_t pid = Start({"copy", "--from", big.string(), "--items", "phonebook", "--yes"}, "");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ErrorsSoFar().find("tslctl: writing to ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForError("tslctl: writing to ");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ::setenv("TSL_PHONE_LOCK_WAIT_MS", "200", 1);
   const Result first = Run({"--phone", big.string(), "info"});

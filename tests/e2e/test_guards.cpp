@@ -215,14 +215,7 @@ TEST_F(GuardTest, OnlyTheLastTenSnapshotsAreKept) {
 TEST_F(GuardTest, AnInterruptedRestoreIsPutBackByThePrintedCommand) {
   // A backup of 10,000 contacts, from a phone of its own.
   const fs::path big = dir_ / "big.json";
-  Json image = ReadJson(phone_);
-  Json& phone = image["phonebook"]["phone"];
-  phone["capacity"] = 20000;
-  phone["contacts"] = Json::array();
-  for (int i = 1; i <= 10000; ++i) {
-    phone["contacts"].push_back({{"location", i}, {"fields", {{1, "Person " + std::to_string(i)}, {9, "+35840" + std::to_string(1000000 + i)}}}});
-  }
-  WriteJson(big, image);
+  WriteJson(big, WithManyContacts(ReadJson(phone_), 10000));
   Result r = Run({"--phone", big.string(), "backup", "big", "--items", "contacts"});
   ASSERT_EQ(r.status, 0) << r.err;
 
@@ -232,11 +225,7 @@ TEST_F(GuardTest, AnInterruptedRestoreIsPutBackByThePrintedCommand) {
   WriteJson(phone_, demo);
   AddFault({{"operation", "PhonebookService.WriteEntry"}, {"delayMs", 1}});
   const pid_t pid = Start({"restore", "big"}, "");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ErrorsSoFar().find("saved what the restore replaces") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForError("saved what the restore replaces");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   kill(pid, SIGINT);
   r = Finish(pid);
