@@ -173,7 +173,9 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
       }
     }
     std::string text;
-    for (const auto& [pit, c] : changes) {
+    for (const auto& entry : changes) {
+      const int pit = entry.first;
+      const FieldChange& c = entry.second;
       const auto part = [&](int count, const char* what) {
         if (count == 0) return;
         text += std::string(text.empty() ? "" : "; ") + "field " + std::to_string(pit) + " " + what +
