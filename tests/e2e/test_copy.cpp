@@ -139,6 +139,21 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
   EXPECT_EQ(Read(legacy_), legacyImage);
 }
 
+// Onto the legacy phone, which has no place for voice memos: the notes are copied, and the voice
+// memos the demo phone holds are named as not copied.
+TEST_F(CopyTest, WhatTheSecondPhoneHasNoPlaceForIsNamed) {
+  ASSERT_EQ(Run({"backup", "demo"}).status, 0);
+  passPhone_ = false;
+  const Result r = Run({"copy", "--from", phone_.string(), "--to", legacy_.string(), "--items", "voice-memos,calendar-note",
+                        "--yes"});
+  passPhone_ = true;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Copied calendar-note from"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Not copied, as the second phone has no place for them: voice-memos"), std::string::npos) << r.out;
+  ASSERT_EQ(Run({"--phone", legacy_.string(), "backup", "legacy", "--items", "calendar-note"}).status, 0);
+  EXPECT_EQ(LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_NOTES_NOTE"), LinesOf(dir_ / "demo" / "calendar.csv", "PIT_NOTES_NOTE"));
+}
+
 // Ctrl-C during the write: the message names the snapshot and the command, and that command gives
 // the second phone back what it held before. While the copy runs, both phones are its own.
 TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones) {

@@ -149,8 +149,12 @@ int Copy(const Options& options) {
   std::optional<SavedSnapshot> snapshot;
   if (!options.noSnapshot) snapshot = TakeSnapshot(run, Condensed(items), "copy");
 
+  // Also read is what the second phone has no place for, so that the summary can name what of it
+  // the first phone holds.
+  std::vector<LONG> read = items;
+  read.insert(read.end(), onlyFirst.begin(), onlyFirst.end());
   SwitchTo(run, from);
-  SelectOnly(run, items);
+  SelectOnly(run, read);
   const std::size_t errorsBefore = run.console.ErrorItems().size();
   if (const int status = run.Task(&ITSLEngine::ReadPhone, "the read of " + from.string()); status != kExitOk) {
     run.console.Message("tslctl: nothing was changed on " + to.string());
@@ -158,6 +162,7 @@ int Copy(const Options& options) {
   }
   std::vector<LONG> errors = run.console.ErrorItems();
   errors.erase(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore));
+  std::erase_if(errors, [&](LONG e) { return InAny(e, onlyFirst); });  // not written anyway
   const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
   // A part read with errors would replace a whole part on the second phone with a piece of one.
   std::vector<LONG> leftOut;
