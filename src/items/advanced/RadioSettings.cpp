@@ -222,6 +222,8 @@ void CRadioSettings::Write(CTaskContext& ctx, IQclRadioService& radio) {
     writer.FillSet(static_cast<const CRadioChannelSet&>(*set), *phoneSet);
     ctx.ReportProgress(PIT_RADIO_SETTINGS, 1);
   }
+  // A phone with fewer sets than memory: the rest cannot be written, and that is said.
+  if (set) ctx.ReportFailure(DISP_E_BADINDEX, PIT_RADIO_CHANNEL_SET);
   writer.CreateTheRest();
   if (const HRESULT hr = radio.SaveSettings(); FAILED(hr))
     ctx.ReportFailure(hr, PIT_RADIO_SETTINGS);
