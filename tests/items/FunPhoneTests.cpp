@@ -130,20 +130,6 @@ class FunTest : public itemtest::PhoneItemTest {
     std::ifstream in(path_);
     return Json::parse(in);
   }
-  // The events since the last call, without the progress reports.
-  Lines Errors() {
-    Lines lines;
-    for (const std::string& line : events.Take())
-      if (line.rfind("ProgressResp", 0) != 0) lines.push_back(line);
-    return lines;
-  }
-  // The events of the last task (kept for Errors), and the total of its first progress report.
-  long ProgressTotal() {
-    for (const std::string& line : events.Lines())
-      if (line.rfind("ProgressResp(", 0) == 0) return std::stol(line.substr(13));
-    return -1;
-  }
-
   std::string path_;
 };
 
