@@ -30,6 +30,8 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// FM radio.
+#include "qclsim/RadioSection.h"
 
 namespace tsl::qclsim {
 
@@ -79,6 +81,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // FM radio
+                              CRadioSection,
                               // messages
                               CMessageSection,
                               CFaultsSection>;
