@@ -99,6 +99,27 @@ struct FieldChange {
   std::string example;
 };
 
+// Records left over, by kind, with their texts (and whether each is a password).
+struct Left {
+  std::map<std::string, int> kinds;
+  std::vector<std::pair<std::string, bool>> texts;
+
+  void Add(const std::string& kind, const std::vector<const Record*>& records) {
+    kinds[kind] += static_cast<int>(records.size());
+    for (const Record* r : records) {
+      for (const auto& [pit, values] : r->fields) {
+        for (const std::string& value : values) {
+          if (IsText(value)) texts.emplace_back(value, IsSecret(pit));
+        }
+      }
+    }
+  }
+  void Merge(const Left& other) {
+    for (const auto& [kind, count] : other.kinds) kinds[kind] += count;
+    texts.insert(texts.end(), other.texts.begin(), other.texts.end());
+  }
+};
+
 std::string JoinKinds(const std::map<std::string, int>& kinds) {
   std::string text;
   for (const auto& [kind, count] : kinds) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
@@ -134,11 +155,12 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
   std::vector<std::string> lines;
   const std::string prefix = fileName + ": ";
   // Records of one kind that came back with other fields: side by side in their order, which
-  // the phone keeps.
+  // the phone keeps, when as many came back as were read.
   for (auto& [kind, lost] : lostByKind) {
     std::vector<const Record*>& arrived = newByKind[kind];
-    const std::size_t pairs = std::min(lost.size(), arrived.size());
-    if (pairs == 0) continue;
+    // Only as many as were read: else which went and which came cannot be told apart.
+    if (lost.size() != arrived.size()) continue;
+    const std::size_t pairs = lost.size();
     std::vector<std::pair<int, FieldChange>> changes;
     std::unordered_map<int, std::size_t> changeAt;
     const auto change = [&](int pit) -> FieldChange& {
@@ -191,49 +213,44 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
     arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(pairs));
   }
 
-  // What is left: records that did not come back, records of kinds the second phone made of
-  // them, and records the second phone holds beyond those written.
-  std::map<std::string, int> lostKinds, newKinds;
-  std::unordered_map<std::string, int> newTexts;
-  std::vector<std::pair<std::string, bool>> lostTexts;  // and whether it is a secret
+  // What is left. Records of kinds the second phone holds none of, where it holds records of
+  // kinds the first phone had none of, are the second phone's form of them (another
+  // generation's kinds): their texts are looked for there. The rest did not come back, or are
+  // the second phone's own beyond those written.
+  std::map<std::string, int> afterTotals;
+  for (const Record& r : after) ++afterTotals[r.kind];
+  Left gone, appeared, lost, extra;
   for (const auto& [kind, records] : lostByKind) {
-    if (records.empty()) continue;
-    lostKinds[kind] = static_cast<int>(records.size());
-    for (const Record* r : records) {
-      for (const auto& [pit, values] : r->fields) {
-        for (const std::string& value : values) {
-          if (IsText(value)) lostTexts.emplace_back(value, IsSecret(pit));
-        }
-      }
-    }
+    if (!records.empty()) (afterTotals[kind] == 0 ? gone : lost).Add(kind, records);
   }
   for (const auto& [kind, records] : newByKind) {
-    if (records.empty()) continue;
-    newKinds[kind] = static_cast<int>(records.size());
-    for (const Record* r : records) {
-      for (const auto& [pit, values] : r->fields) {
-        for (const std::string& value : values) ++newTexts[value];
-      }
-    }
+    if (!records.empty()) (totals[kind] == 0 ? appeared : extra).Add(kind, records);
   }
-  if (!lostKinds.empty() && !newKinds.empty()) {
+  if (!gone.kinds.empty() && !appeared.kinds.empty()) {
+    std::unordered_map<std::string, int> arrived;
+    for (const auto& [text, secret] : appeared.texts) ++arrived[text];
     std::vector<std::string> missing;
-    for (const auto& [text, secret] : lostTexts) {
-      if (int& left = newTexts[text]; left > 0) {
+    for (const auto& [text, secret] : gone.texts) {
+      if (int& left = arrived[text]; left > 0) {
         --left;
       } else {
         missing.push_back(secret ? std::string(kHidden) : text);
       }
     }
-    lines.push_back(prefix + "records read as " + JoinKinds(lostKinds) + " came back as " + JoinKinds(newKinds) +
+    lines.push_back(prefix + "records read as " + JoinKinds(gone.kinds) + " came back as " + JoinKinds(appeared.kinds) +
                     (missing.empty() ? "; all their texts arrived" : "; texts not found on the second phone: " +
                                                                           ValuesText(missing)));
-  } else if (!lostKinds.empty()) {
-    const auto shown = std::find_if(lostTexts.begin(), lostTexts.end(), [](const auto& t) { return !t.second; });
-    lines.push_back(prefix + "did not come back: " + JoinKinds(lostKinds) +
-                    (shown == lostTexts.end() ? "" : " (" + Quoted(shown->first) + (lostTexts.size() > 1 ? " ..." : "") + ")"));
-  } else if (!newKinds.empty()) {
-    lines.push_back(prefix + "the second phone holds more than was written to it: " + JoinKinds(newKinds));
+  } else {
+    lost.Merge(gone);
+    extra.Merge(appeared);
+  }
+  if (!lost.kinds.empty()) {
+    const auto shown = std::find_if(lost.texts.begin(), lost.texts.end(), [](const auto& t) { return !t.second; });
+    lines.push_back(prefix + "did not come back: " + JoinKinds(lost.kinds) +
+                    (shown == lost.texts.end() ? "" : " (" + Quoted(shown->first) + (lost.texts.size() > 1 ? " ..." : "") + ")"));
+  }
+  if (!extra.kinds.empty()) {
+    lines.push_back(prefix + "the second phone holds more than was written to it: " + JoinKinds(extra.kinds));
   }
   return lines;
 }
