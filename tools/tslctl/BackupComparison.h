@@ -13,10 +13,12 @@ namespace tslctl {
 // phone) and in `written` (what the second phone gave back after the write), each starting with
 // the file's name; none when every record came back as it was read. A record is a line of the
 // file: its kind (the PIT name) and its fields (value PIT and text). Records that came back
-// whole, in any order and with their fields in any order, are no difference; records of a kind
-// that came back with other fields are set side by side in their order, and each field named
-// that was dropped or changed; records that came back as other kinds are checked for their texts.
-// A missing file counts as one without records. Throws CFailure when a file cannot be read.
+// whole, in any order and with their fields in any order, are no difference. Where as many
+// records of a kind came back otherwise as were read, they are set side by side in their order
+// and each field named that was dropped, changed or added; records of kinds the second phone
+// holds none of, beside records of kinds new to it, are checked for their texts; what is left
+// did not come back, or is the second phone's own. Passwords are named, never shown. A missing
+// file counts as one without records. Throws CFailure when a file cannot be read.
 std::vector<std::string> CompareBackupFile(const std::filesystem::path& read, const std::filesystem::path& written,
                                            const std::string& fileName);
 
