@@ -79,10 +79,10 @@ Set At(const std::vector<Set>& sets, LONG index) {
 void CSmsSettingsSection::Load(const CImageNode& node) {
   node.ExpectObject({"cellInfo", "replyPath", "confirmationRequest", "gprsAllowed", "setCount", "gsmSets", "tdmaSets",
                      "legacy"});
-  // A first-generation phone's image may hold only the legacy part: it is written back alone.
-  for (const std::string_view key : {"cellInfo", "replyPath", "confirmationRequest", "gprsAllowed", "setCount",
-                                     "gsmSets", "tdmaSets"})
-    present_ = present_ || node.Has(key);
+  // Each part is written back as the image had it: a TDMA phone has no general flags, a
+  // first-generation phone only the legacy part.
+  for (const std::string_view key : {"cellInfo", "replyPath", "confirmationRequest", "gprsAllowed"})
+    flagsPresent_ = flagsPresent_ || node.Has(key);
   general = {Flag(node, "cellInfo"), Flag(node, "replyPath"), Flag(node, "confirmationRequest"),
              Flag(node, "gprsAllowed")};
   gsmSets_ = LoadList<SmsGsmSet>(node, "gsmSets", LoadGsmSet);
@@ -100,9 +100,9 @@ void CSmsSettingsSection::Load(const CImageNode& node) {
 }
 
 void CSmsSettingsSection::SaveTo(Json& image) const {
-  if (!present_ && !legacyPresent_) return;
+  if (!flagsPresent_ && !countGiven_ && gsmSets_.empty() && tdmaSets_.empty() && !legacyPresent_) return;
   Json out = Json::object();
-  if (present_) {
+  if (flagsPresent_) {
     out["cellInfo"] = FlagValue(general.cellInfo);
     out["replyPath"] = FlagValue(general.replyPath);
     out["confirmationRequest"] = FlagValue(general.confirmationRequest);
@@ -153,17 +153,15 @@ SmsTdmaSet CSmsSettingsSection::TdmaSet(LONG index) const { return At(tdmaSets_,
 
 void CSmsSettingsSection::StoreGeneral(const SmsGeneralSettings& values) {
   general = values;
-  present_ = true;
+  flagsPresent_ = true;
 }
 
 void CSmsSettingsSection::StoreGsmSet(LONG index, const SmsGsmSet& set) {
   Store(gsmSets_, index, set);
-  present_ = true;
 }
 
 void CSmsSettingsSection::StoreTdmaSet(LONG index, const SmsTdmaSet& set) {
   Store(tdmaSets_, index, set);
-  present_ = true;
 }
 
 }  // namespace tsl::qclsim

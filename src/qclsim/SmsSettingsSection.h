@@ -68,7 +68,7 @@ class CSmsSettingsSection {
   std::vector<LegacySmsSet> legacySets;
 
  private:
-  bool present_ = false;  // the current models' part: written back when the image had it or something was stored
+  bool flagsPresent_ = false;  // written back when the image had them or they were stored
   bool countGiven_ = false;
   bool legacyPresent_ = false;
   bool legacyCountGiven_ = false;
