@@ -31,6 +31,8 @@
 #include "qclsim/MessageSection.h"
 // SMS settings.
 #include "qclsim/SmsSettingsSection.h"
+// FM radio.
+#include "qclsim/RadioSection.h"
 
 namespace tsl::qclsim {
 
@@ -80,6 +82,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // FM radio
+                              CRadioSection,
                               // messages
                               CMessageSection,
                               // SMS settings

@@ -79,17 +79,6 @@ class SmsSettingsTest : public itemtest::PhoneItemTest {
     events.Take();
     return task == kRead ? Read() : task == kWrite ? Write() : Erase();
   }
-  std::vector<std::string> Errors() {
-    std::vector<std::string> lines;
-    for (const std::string& line : events.Lines())
-      if (line.rfind("AdapterError", 0) == 0 || line.rfind("ComError", 0) == 0) lines.push_back(line);
-    return lines;
-  }
-  long ProgressTotal() {
-    for (const std::string& line : events.Lines())
-      if (line.rfind("ProgressResp(", 0) == 0) return std::stol(line.substr(13));
-    return -1;
-  }
   void Fail(const char* operation, LONG adapterError = 0) { SetFault(operation, kFault, adapterError, 1); }
   // The calls of an operation that `task` makes.
   LONG CallsDuring(const char* operation, Task task) {
@@ -115,15 +104,15 @@ TEST_F(SmsSettingsTest, ADualPhoneReadsTheFlagsOnceAndBothKindsOfSets) {
   AttachCopy("dual.json");
   const LONG generalReads = CallCount("SmsSettings.GetGeneralSettings");
   ASSERT_EQ(Run(kRead), S_OK);
-  EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_EQ(ProgressTotal(), 4);
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_EQ(CallCount("SmsSettings.GetGeneralSettings") - generalReads, 1);
   EXPECT_EQ(Memory(), kDualMemory);
 
   const Json before = PhoneSms();
   ASSERT_EQ(Run(kErase), S_OK);
-  EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_EQ(ProgressTotal(), 4);
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
   Json erased = before;
   for (Json& set : erased["gsmSets"]) set["serviceCenter"] = "";
   EXPECT_EQ(PhoneSms(), erased);
@@ -198,8 +187,8 @@ TEST_F(SmsSettingsTest, ALegacyEraseAsksTheLegacyPhoneNothingAndRaisesNoEvent) {
   const Json before = PhoneSms();
   for (const char* operation : {"LegacySmsSetCount.GetSetCount", "LegacyMessageService.GetReplySettings"}) {
     EXPECT_EQ(CallsDuring(operation, kErase), 0) << operation;
-    EXPECT_EQ(Errors(), std::vector<std::string>{});
     EXPECT_EQ(ProgressTotal(), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
   }
   EXPECT_EQ(PhoneSms(), before);
 }
@@ -208,9 +197,9 @@ TEST_F(SmsSettingsTest, ALegacyEraseAsksTheLegacyPhoneNothingAndRaisesNoEvent) {
 TEST_F(SmsSettingsTest, ACountOf255EndsEveryWalk) {
   AttachJson(DemoWith(5, {{"setCount", 255}}));
   ASSERT_EQ(Run(kRead), S_OK);
+  EXPECT_EQ(ProgressTotal(), 510);
   EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_EQ(Memory().size(), 4u + 255u + 255u);
-  EXPECT_EQ(ProgressTotal(), 510);
   EXPECT_EQ(CallsDuring("SmsSettings.PutParameterSet", kWrite), 510);
   ASSERT_EQ(Run(kErase), S_OK);
   EXPECT_EQ(Errors(), std::vector<std::string>{});
