@@ -57,6 +57,30 @@ std::vector<std::string> LinesOf(const fs::path& file, const std::string& kind) 
   return lines;
 }
 
+// Whether every record of `kind` in `from` has one of that kind in `to` that holds each of its
+// fields, in any order and beside fields of the second phone's own.
+::testing::AssertionResult ArrivedWithTheirFields(const fs::path& from, const fs::path& to, const std::string& kind) {
+  std::vector<std::multiset<std::string>> arrived;
+  for (const std::string& line : LinesOf(to, kind)) {
+    const std::vector<std::string> cells = Cells(line);
+    std::multiset<std::string>& fields = arrived.emplace_back();
+    for (std::size_t i = 2; i + 1 < cells.size(); i += 2) fields.insert(cells[i] + "=" + cells[i + 1]);
+  }
+  const std::vector<std::string> read = LinesOf(from, kind);
+  if (read.empty()) return ::testing::AssertionFailure() << "no " << kind << " in " << from;
+  for (const std::string& line : read) {
+    const std::vector<std::string> cells = Cells(line);
+    const bool found = std::any_of(arrived.begin(), arrived.end(), [&](const std::multiset<std::string>& fields) {
+      for (std::size_t i = 2; i + 1 < cells.size(); i += 2) {
+        if (!cells[i + 1].empty() && fields.count(cells[i] + "=" + cells[i + 1]) == 0) return false;
+      }
+      return true;
+    });
+    if (!found) return ::testing::AssertionFailure() << "did not arrive whole: " << line;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class CopyTest : public TslctlTest {
  protected:
   void SetUp() override {
@@ -121,6 +145,17 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
             LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_NOTES_NOTE"));
   EXPECT_EQ(LinesOf(dir_ / "after" / "calendar.csv", "PIT_TODOLIST_NOTE"),
             LinesOf(dir_ / "legacy" / "calendar.csv", "PIT_TODOLIST_NOTE"));
+  // Its settings, its SMS parameter sets beside what the demo phone keeps of its own, and its
+  // welcome text.
+  const std::pair<const char*, const char*> settings[] = {
+      {"ease-of-use.csv", "PIT_VOICE_MAIL_BOX"}, {"ease-of-use.csv", "PIT_ANY_KEY_ANSWER"},
+      {"ease-of-use.csv", "PIT_SMSSETTINGS"},    {"ease-of-use.csv", "PIT_SMSGSMSETTINGS"},
+      {"advanced.csv", "PIT_WAP_BOOKMARK"},      {"advanced.csv", "PIT_GPRS_SETTING_GROUP"},
+      {"fun.csv", "PIT_WELCOME_SETTINGS"},
+  };
+  for (const auto& [file, kind] : settings) {
+    EXPECT_TRUE(ArrivedWithTheirFields(dir_ / "legacy" / file, dir_ / "after" / file, kind)) << kind;
+  }
   // Every text of every part arrived, or the summary names it: nothing is dropped silently.
   for (const auto& [part, bytes] : Files(dir_ / "legacy")) {
     if (!part.ends_with(".csv")) continue;
