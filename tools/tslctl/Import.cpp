@@ -110,12 +110,16 @@ class CGroups {
   bool assigned_ = false;
 };
 
-std::string NumberFrom(const vcard::Property& tel) {
+// The number of a TEL; a tel: URI's parameters (";ext=...") are no part of what the phone dials
+// and go to `leftOut`.
+std::string NumberFrom(const vcard::Property& tel, std::vector<std::string>& leftOut) {
   std::string value = tel.Text();
   if (Lower(value.substr(0, 4)) == "tel:") {
     value = value.substr(4);
-    // A tel: URI's parameters (";ext=...") are no part of the number the phone dials.
-    if (const std::size_t semicolon = value.find(';'); semicolon != std::string::npos) value.resize(semicolon);
+    if (const std::size_t semicolon = value.find(';'); semicolon != std::string::npos) {
+      leftOut.push_back("\"" + value.substr(semicolon) + "\" of a number");
+      value.resize(semicolon);
+    }
     std::string plain;
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (value[i] == '%' && i + 2 < value.size()) {
@@ -189,7 +193,7 @@ void ReadCards(const Source& source, Imported& out, CGroups& groups, std::vector
     bool nickname = false;
     for (const vcard::Property& p : card.properties) {
       if (p.name == "TEL") {
-        AddText(contact, NumberPit(p), NumberFrom(p));
+        AddText(contact, NumberPit(p), NumberFrom(p, leftOut));
       } else if (p.name == "EMAIL") {
         AddText(contact, PIT_CONTACT_EMAIL_ADDRESS, p.Text());
       } else if (p.name == "URL") {
@@ -423,8 +427,8 @@ void ReadAlarm(icalcomponent* c, Entry& entry) {
   if (const auto type = XNumber(c, ic::kAlarmTypeProperty)) entry.alarmType = *type;
 }
 
-// The properties of a component that no field of its record takes.
-void NoteLeftOut(icalcomponent* c, const std::set<std::string>& used, Entry& entry) {
+// The properties and components of a component that no field of its record takes.
+void NoteLeftOut(icalcomponent* c, const std::set<std::string>& used, Entry& entry, bool takesAlarm = true) {
   std::set<std::string> names;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
@@ -434,7 +438,7 @@ void NoteLeftOut(icalcomponent* c, const std::set<std::string>& used, Entry& ent
   }
   for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
        sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-    if (icalcomponent_isa(sub) != ICAL_VALARM_COMPONENT) names.insert(icalcomponent_kind_to_string(icalcomponent_isa(sub)));
+    if (!takesAlarm || icalcomponent_isa(sub) != ICAL_VALARM_COMPONENT) names.insert(icalcomponent_kind_to_string(icalcomponent_isa(sub)));
   entry.leftOut.insert(entry.leftOut.end(), names.begin(), names.end());
 }
 
@@ -528,7 +532,7 @@ Record TodoRecord(icalcomponent* c, Entry& entry) {
   if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))
     priority = ic::TodoPriorityFromIcal(icalproperty_get_priority(p));
   AddNumber(r, PIT_TODOLIST_NOTE_PRIORITY, XNumber(c, ic::kPriorityProperty).value_or(priority));
-  NoteLeftOut(c, used, entry);
+  NoteLeftOut(c, used, entry, false);
   return r;
 }
 
@@ -545,7 +549,7 @@ Record NoteRecord(icalcomponent* c, Entry& entry) {
   AddNumber(r, PIT_NOTES_NOTE_TYPE, type);
   // Only a text note carries a text.
   if (type == 0) AddText(r, PIT_NOTES_NOTE_TEXT, text);
-  NoteLeftOut(c, used, entry);
+  NoteLeftOut(c, used, entry, false);
   return r;
 }
 

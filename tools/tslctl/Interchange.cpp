@@ -6,10 +6,11 @@ namespace tslctl::interchange {
 
 namespace {
 
-// Kinds of two types come first, so that "home,voice" is not taken for the plain "voice".
+// A mobile is a mobile whatever else it is; then the kinds of two types, so that "home,voice"
+// is not taken for the plain "voice".
 constexpr NumberKind kNumberKinds[] = {
-    {PIT_CONTACT_HOME_NUMBER, "home,voice"}, {PIT_CONTACT_WORK_NUMBER, "work,voice"},
-    {PIT_CONTACT_MOBILE_NUMBER, "cell"},     {PIT_CONTACT_FAX_NUMBER, "fax"},
+    {PIT_CONTACT_MOBILE_NUMBER, "cell"},     {PIT_CONTACT_HOME_NUMBER, "home,voice"},
+    {PIT_CONTACT_WORK_NUMBER, "work,voice"}, {PIT_CONTACT_FAX_NUMBER, "fax"},
     {PIT_CONTACT_CAR_NUMBER, "x-car"},       {PIT_CONTACT_OFFICE_NUMBER, "x-office"},
     {PIT_CONTACT_PAGER_NUMBER, "pager"},     {PIT_CONTACT_MODEM_NUMBER, "x-modem"},
     {PIT_CONTACT_PHONE_NUMBER, "x-phone"},   {PIT_CONTACT_STANDARD_NUMBER, "voice"},
