@@ -151,6 +151,11 @@ TEST_F(ImportTest, CallerGroupsByNumberAndByName) {
   EXPECT_TRUE(Warned(imported, "g.vcf:6: contact \"B\": CATEGORIES beyond the first"));
 }
 
+TEST_F(ImportTest, AFileWithNothingInItSaysSo) {
+  EXPECT_TRUE(Warned(Read("empty.vcf", ""), "empty.vcf holds no cards"));
+  EXPECT_TRUE(Warned(Read("empty.ics", "BEGIN:VCALENDAR\nVERSION:2.0\nEND:VCALENDAR\n"), "empty.ics holds no entries"));
+}
+
 TEST_F(ImportTest, GroupNumbersWithAGapAreFilledAndNamed) {
   const Imported imported =
       Read("g.vcf", "BEGIN:VCARD\nVERSION:4.0\nFN:A\nCATEGORIES;X-TESSEL-GROUP=2:VIP\nEND:VCARD\n");

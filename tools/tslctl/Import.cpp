@@ -168,6 +168,7 @@ void ReadCards(const Source& source, Imported& out, CGroups& groups, std::vector
   } catch (const vcard::CParseError& error) {
     throw CFailure(std::string("import: ") + error.what());
   }
+  if (cards.empty()) out.warnings.push_back(source.fileName + " holds no cards");
   // Group cards first, so that categories find their numbers whatever the order of the cards.
   for (const vcard::Card& card : cards) {
     const vcard::Property* kind = card.Find("KIND");
@@ -565,6 +566,7 @@ void ReadCalendar(const Source& source, Imported& out) {
          c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
       calendars.push_back(c);
   }
+  if (lines.empty()) out.warnings.push_back(source.fileName + " holds no entries");
   std::size_t index = 0;
   for (icalcomponent* calendar : calendars) {
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
