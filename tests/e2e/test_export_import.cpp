@@ -2,7 +2,6 @@
 // gets its contacts, caller groups and calendar again.
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "Tslctl.h"
@@ -37,9 +36,13 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
 
 // A caller group as the formats carry it: its number and name (not its tone, icon or vibration).
 std::string GroupNumberAndName(const std::string& line) {
-  std::smatch match;
-  const std::regex fields("\t301\t([0-9]+)\t302\t([^\t]*)");
-  return std::regex_search(line, match, fields) ? match[1].str() + " " + match[2].str() : line;
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  std::string carried;
+  for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+    if (fields[i] == "301" || fields[i] == "302") carried += fields[i] + "=" + fields[i + 1] + " ";
+  return carried;
 }
 
 // A contact as the formats carry it: as the phone stores it, with its line breaks as LF.
