@@ -68,8 +68,10 @@ TEST_F(BackupFormatTest, FilesThatAreNotBackupFilesAreNamedWithTheirLine) {
 TEST(BackupFormat, DatesInTheWrittenFormOnly) {
   EXPECT_EQ(ParseDate(u"2024-02-29T23:59"), (DateTime{2024, 2, 29, 23, 59}));
   EXPECT_EQ(FormatDate({2024, 2, 29, 23, 59}), u"2024-02-29T23:59");
+  EXPECT_EQ(FormatDate({100, 1, 1, 0, 0}), u"100-01-01T00:00");
+  EXPECT_EQ(ParseDate(u"100-01-01T00:00"), (DateTime{100, 1, 1, 0, 0}));
   for (const char16_t* bad : {u"2023-02-29T00:00", u"2024-13-01T00:00", u"2024-01-01T24:00", u"2024-01-01 00:00",
-                              u"2024-01-01T00:00:00", u""})
+                              u"2024-01-01T00:00:00", u"-01-01T00:00", u"12024-01-01T00:00", u""})
     EXPECT_FALSE(ParseDate(bad).has_value());
 }
 
