@@ -29,6 +29,8 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// FM radio.
+#include "qclsim/RadioSection.h"
 
 namespace tsl::qclsim {
 
@@ -78,6 +80,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // FM radio
+                              CRadioSection,
                               // messages
                               CMessageSection,
                               CFaultsSection>;
