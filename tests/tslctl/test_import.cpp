@@ -141,13 +141,18 @@ TEST_F(ImportTest, CallerGroupsByNumberAndByName) {
                                  "BEGIN:VCARD\nVERSION:4.0\nFN:A\nCATEGORIES;X-TESSEL-GROUP=3:Friends\nEND:VCARD\n"
                                  "BEGIN:VCARD\nVERSION:4.0\nFN:B\nCATEGORIES:Family,Golf\nEND:VCARD\n"
                                  "BEGIN:VCARD\nVERSION:4.0\nFN:C\nCATEGORIES:Chess\nX-TESSEL-MEMORY:SIM\nEND:VCARD\n"
+                                 // Its number comes after a card that named it without one.
+                                 "BEGIN:VCARD\nVERSION:4.0\nFN:D\nCATEGORIES:Chess\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nVERSION:4.0\nFN:E\nCATEGORIES;X-TESSEL-GROUP=4:Chess\nEND:VCARD\n"
                                  "BEGIN:VCARD\nVERSION:4.0\nKIND:group\nFN:Family\nX-TESSEL-GROUP-ID:1\nEND:VCARD\n");
   EXPECT_EQ(Texts(imported.phonebook),
             (std::vector<std::string>{"200\tPIT_CONTACT\t202\tA\t217\t3", "200\tPIT_CONTACT\t202\tB\t217\t1",
-                                      "225\tPIT_CONTACT_SIM\t202\tC\t217\t2",
+                                      "200\tPIT_CONTACT\t202\tD\t217\t4", "200\tPIT_CONTACT\t202\tE\t217\t4",
+                                      "225\tPIT_CONTACT_SIM\t202\tC\t217\t4",
                                       "300\tPIT_CALLERGROUP\t301\t1\t302\tFamily",
-                                      "300\tPIT_CALLERGROUP\t301\t2\t302\tChess",
-                                      "300\tPIT_CALLERGROUP\t301\t3\t302\tFriends"}));
+                                      "300\tPIT_CALLERGROUP\t301\t2\t302\t",
+                                      "300\tPIT_CALLERGROUP\t301\t3\t302\tFriends",
+                                      "300\tPIT_CALLERGROUP\t301\t4\t302\tChess"}));
   EXPECT_TRUE(Warned(imported, "g.vcf:6: contact \"B\": CATEGORIES beyond the first"));
 }
 

@@ -74,7 +74,8 @@ class CGroups {
   void Known(long long id, const std::string& name) {
     if (id <= 0) return;
     if (!byId_.count(id)) byId_[id] = name;
-    if (!byName_.count(name)) byName_[name] = id;
+    // A name met earlier without a number takes this one.
+    if (const auto it = byName_.find(name); it == byName_.end() || it->second < 0) byName_[name] = id;
   }
   long long IdFor(const std::string& name) {
     if (const auto it = byName_.find(name); it != byName_.end()) return it->second;
@@ -82,7 +83,7 @@ class CGroups {
     byName_[name] = -static_cast<long long>(pending_.size());
     return byName_[name];
   }
-  // Gives the names met without a number the lowest free numbers; `resolve` maps what IdFor gave.
+  // The number of what IdFor gave: names never met with a number get the lowest free ones.
   long long Resolve(long long id) {
     if (id > 0) return id;
     if (!assigned_) Assign();
@@ -100,6 +101,7 @@ class CGroups {
     assigned_ = true;
     long long next = 1;
     for (const std::string& name : pending_) {
+      if (byName_[name] > 0) continue;
       while (byId_.count(next)) ++next;
       byId_[next] = name;
       byName_[name] = next;
