@@ -12,6 +12,8 @@
 #include "platform/registry.h"
 #include "tslctl/Console.h"
 #include "tslctl/Copy.h"
+#include "tslctl/Export.h"
+#include "tslctl/Import.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Install.h"
 #include "tslctl/Items.h"
@@ -28,12 +30,6 @@ namespace tslctl {
 
 namespace {
 
-// "phonebook.csv" gives "phonebook.partial.csv".
-std::string PartialName(const std::string& fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
-}
-
 // The complete backup files present in dir.
 std::vector<ChosenFile> PresentFiles(const fs::path& dir) {
   std::vector<ChosenFile> files;
@@ -49,16 +45,7 @@ bool HadErrors(const std::vector<LONG>& errorItems, LONG top) {
   return std::any_of(errorItems.begin(), errorItems.end(), [&](LONG item) { return IsInSubtree(item, top); });
 }
 
-// The local time as "YYYY-MM-DDTHH:MM:SS".
-std::string NowText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return text;
-}
-
+// The names in dir.
 std::set<std::string> FileNames(const fs::path& dir) {
   std::set<std::string> names;
   std::error_code error;
@@ -474,6 +461,9 @@ int RunCommand(const Options& options) {
   if (c == "sim-fit") return SimFit(options);
   if (c == "register") return Register(options);
   if (c == "unregister") return Unregister(options);
+  // Export to and import from vCard and iCalendar.
+  if (c == "export") return Export(options);
+  if (c == "import") return Import(options);
   // One phone onto another.
   if (c == "copy") return Copy(options);
   return RunScript(options);
