@@ -74,7 +74,8 @@ TEST(Options, UsageErrorsAreNamed) {
 TEST(Options, HelpNamesEveryCommandAndTheExitCodes) {
   const std::string help = HelpText("");
   for (const char* command : {"info", "backup DIR", "restore DIR", "erase --items LIST", "support [ITEM]",
-                              "memory DIR", "clock", "sim-fit DIR", "register", "unregister", "script [FILE]"}) {
+                              "memory DIR", "clock", "sim-fit DIR", "register", "unregister", "script [FILE]",
+                              "copy --from IMAGE"}) {
     EXPECT_NE(help.find(command), std::string::npos) << command;
   }
   EXPECT_NE(help.find("130"), std::string::npos);
