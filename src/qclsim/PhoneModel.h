@@ -29,6 +29,8 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// Profiles.
+#include "qclsim/ProfileSection.h"
 
 namespace tsl::qclsim {
 
@@ -71,6 +73,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Profiles.
+                              CProfileSection,
                               // Settings and MMS.
                               CSettingsSection, CMmsSection,
                               // Notes, to-do list and voice memos.
