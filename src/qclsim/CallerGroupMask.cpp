@@ -12,17 +12,10 @@ const COperationTable kOperations{
 };
 }  // namespace
 
-HRESULT CCallerGroupMask::GetMask(SHORT* mask) {
-  CCall call = Enter("CallerGroupMask.GetMask", Needs::Nothing);
-  return Answer(call, mask, [&] { return profile_->Mask(); });
-}
+HRESULT CCallerGroupMask::GetMask(SHORT* mask) { return GetValue("CallerGroupMask.GetMask", mask, profile_->Mask()); }
 
 HRESULT CCallerGroupMask::PutMask(SHORT mask) {
-  CCall call = Enter("CallerGroupMask.PutMask", Needs::Nothing);
-  if (call.Failed()) return call.Result();
-  if (!kMasks.Holds(mask)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  profile_->Mask() = mask;
-  return S_OK;
+  return PutValueIf("CallerGroupMask.PutMask", profile_->Mask(), mask, kMasks.Holds(mask));
 }
 
 }  // namespace tsl::qclsim

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "qcl/QclProfile.h"
-#include "qclsim/SimObject.h"
+#include "qclsim/ValueObject.h"
 
 namespace tsl::qclsim {
 
 class CProfileObject;
 
-class CCallerGroupMask final : public CSimObject<IQclCallerGroupMask> {
+class CCallerGroupMask final : public CValueObject<IQclCallerGroupMask> {
  public:
   explicit CCallerGroupMask(tsl::com::ComPtr<CProfileObject> profile) : profile_(std::move(profile)) {}
 

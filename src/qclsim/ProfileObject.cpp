@@ -14,77 +14,48 @@ const COperationTable kOperations{
     "Profile.GetVibra",         "Profile.PutVibra",         "Profile.GetWarningTones",
     "Profile.PutWarningTones",  "Profile.GetCallerGroupMask",
 };
+
+bool IsFlag(VARIANT_BOOL value) { return value == VARIANT_TRUE || value == VARIANT_FALSE; }
 }  // namespace
 
-template <class T>
-HRESULT CProfileObject::Get(std::string_view operation, const T& field, T* out) {
-  CCall call = Enter(operation, Needs::Nothing);
-  return Answer(call, out, [&] { return field; });
-}
-
-HRESULT CProfileObject::PutNumber(std::string_view operation, SHORT& field, SHORT value, ProfileRange range) {
-  CCall call = Enter(operation, Needs::Nothing);
-  if (call.Failed()) return call.Result();
-  if (!range.Holds(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  field = value;
-  return S_OK;
-}
-
-HRESULT CProfileObject::PutFlag(std::string_view operation, VARIANT_BOOL& field, VARIANT_BOOL value) {
-  CCall call = Enter(operation, Needs::Nothing);
-  if (call.Failed()) return call.Result();
-  if (value != VARIANT_TRUE && value != VARIANT_FALSE) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  field = value;
-  return S_OK;
-}
-
-HRESULT CProfileObject::GetName(BSTR* name) {
-  CCall call = Enter("Profile.GetName", Needs::Nothing);
-  return Answer(call, name, [&] { return BSTR(data_.name); });
-}
-
-HRESULT CProfileObject::PutName(const BSTR& name) {
-  CCall call = Enter("Profile.PutName", Needs::Nothing);
-  if (call.Failed()) return call.Result();
-  data_.name = name.str();
-  return S_OK;
-}
+HRESULT CProfileObject::GetName(BSTR* name) { return GetText("Profile.GetName", name, data_.name); }
+HRESULT CProfileObject::PutName(const BSTR& name) { return PutText("Profile.PutName", data_.name, name); }
 
 HRESULT CProfileObject::GetRingingOption(SHORT* option) {
-  return Get("Profile.GetRingingOption", data_.ringingOption, option);
+  return GetValue("Profile.GetRingingOption", option, data_.ringingOption);
 }
 HRESULT CProfileObject::PutRingingOption(SHORT option) {
-  return PutNumber("Profile.PutRingingOption", data_.ringingOption, option, kRingingOptions);
+  return PutValueIf("Profile.PutRingingOption", data_.ringingOption, option, kRingingOptions.Holds(option));
 }
-HRESULT CProfileObject::GetRingingTone(SHORT* tone) { return Get("Profile.GetRingingTone", data_.ringingTone, tone); }
+HRESULT CProfileObject::GetRingingTone(SHORT* tone) { return GetValue("Profile.GetRingingTone", tone, data_.ringingTone); }
 HRESULT CProfileObject::PutRingingTone(SHORT tone) {
-  return PutNumber("Profile.PutRingingTone", data_.ringingTone, tone, kTones);
+  return PutValueIf("Profile.PutRingingTone", data_.ringingTone, tone, kTones.Holds(tone));
 }
 HRESULT CProfileObject::GetMessageAlertTone(SHORT* tone) {
-  return Get("Profile.GetMessageAlertTone", data_.messageAlertTone, tone);
+  return GetValue("Profile.GetMessageAlertTone", tone, data_.messageAlertTone);
 }
 HRESULT CProfileObject::PutMessageAlertTone(SHORT tone) {
-  return PutNumber("Profile.PutMessageAlertTone", data_.messageAlertTone, tone, kTones);
+  return PutValueIf("Profile.PutMessageAlertTone", data_.messageAlertTone, tone, kTones.Holds(tone));
 }
 HRESULT CProfileObject::GetRingingVolume(SHORT* volume) {
-  return Get("Profile.GetRingingVolume", data_.ringingVolume, volume);
+  return GetValue("Profile.GetRingingVolume", volume, data_.ringingVolume);
 }
 HRESULT CProfileObject::PutRingingVolume(SHORT volume) {
-  return PutNumber("Profile.PutRingingVolume", data_.ringingVolume, volume, kVolumes);
+  return PutValueIf("Profile.PutRingingVolume", data_.ringingVolume, volume, kVolumes.Holds(volume));
 }
 HRESULT CProfileObject::GetKeyToneVolume(SHORT* volume) {
-  return Get("Profile.GetKeyToneVolume", data_.keyToneVolume, volume);
+  return GetValue("Profile.GetKeyToneVolume", volume, data_.keyToneVolume);
 }
 HRESULT CProfileObject::PutKeyToneVolume(SHORT volume) {
-  return PutNumber("Profile.PutKeyToneVolume", data_.keyToneVolume, volume, kVolumes);
+  return PutValueIf("Profile.PutKeyToneVolume", data_.keyToneVolume, volume, kVolumes.Holds(volume));
 }
-HRESULT CProfileObject::GetVibra(VARIANT_BOOL* on) { return Get("Profile.GetVibra", data_.vibra, on); }
-HRESULT CProfileObject::PutVibra(VARIANT_BOOL on) { return PutFlag("Profile.PutVibra", data_.vibra, on); }
+HRESULT CProfileObject::GetVibra(VARIANT_BOOL* on) { return GetValue("Profile.GetVibra", on, data_.vibra); }
+HRESULT CProfileObject::PutVibra(VARIANT_BOOL on) { return PutValueIf("Profile.PutVibra", data_.vibra, on, IsFlag(on)); }
 HRESULT CProfileObject::GetWarningTones(VARIANT_BOOL* on) {
-  return Get("Profile.GetWarningTones", data_.warningTones, on);
+  return GetValue("Profile.GetWarningTones", on, data_.warningTones);
 }
 HRESULT CProfileObject::PutWarningTones(VARIANT_BOOL on) {
-  return PutFlag("Profile.PutWarningTones", data_.warningTones, on);
+  return PutValueIf("Profile.PutWarningTones", data_.warningTones, on, IsFlag(on));
 }
 
 HRESULT CProfileObject::GetCallerGroupMask(IQclCallerGroupMask** mask) {

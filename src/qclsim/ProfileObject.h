@@ -2,15 +2,13 @@
 // stores it back at that index.
 #pragma once
 
-#include <string_view>
-
 #include "qcl/QclProfile.h"
 #include "qclsim/ProfileSection.h"
-#include "qclsim/SimObject.h"
+#include "qclsim/ValueObject.h"
 
 namespace tsl::qclsim {
 
-class CProfileObject final : public CSimObject<IQclProfile> {
+class CProfileObject final : public CValueObject<IQclProfile> {
  public:
   CProfileObject(LONG index, ProfileData data) : index_(index), data_(std::move(data)) {}
 
@@ -38,12 +36,6 @@ class CProfileObject final : public CSimObject<IQclProfile> {
   SHORT& Mask() { return data_.callerGroupMask; }
 
  private:
-  template <class T>
-  HRESULT Get(std::string_view operation, const T& field, T* out);
-  HRESULT PutNumber(std::string_view operation, SHORT& field, SHORT value, ProfileRange range);
-  // A flag is VARIANT_TRUE or VARIANT_FALSE; anything else is refused.
-  HRESULT PutFlag(std::string_view operation, VARIANT_BOOL& field, VARIANT_BOOL value);
-
   LONG index_;
   ProfileData data_;
 };

@@ -46,6 +46,25 @@ BSTR NameOf(CTaskContext& ctx, IQclProfile& profile) {
   }
   return name;
 }
+
+// Hands each named profile the profile service has at indexes 1 to last to `use`; the first one
+// found opens the progress of the profiles. Answers whether any profile was found.
+template <class Use>
+bool ForEachServiceProfile(CTaskContext& ctx, LONG last, Use use) {
+  const ComPtr<IQclProfileService> service = TaskService<IQclProfileService>(ctx);
+  bool found = false;
+  for (LONG index = 1; index <= last; ++index) {
+    // The phone has no profile at every index: a refusal is no failure.
+    ComPtr<IQclProfile> profile;
+    if (FAILED(service->ReadProfile(index, &profile)) || !profile) continue;
+    if (!found) ctx.ReportProgress(PIT_PROFILES, 0);
+    found = true;
+    const BSTR name = NameOf(ctx, *profile);
+    if (!name.Empty()) use(*profile, name, index);
+  }
+  return found;
+}
+
 }  // namespace
 
 IMPLEMENT_PHONE_ITEM(CProfiles, CObjectPhoneItem, kRows)
@@ -124,18 +143,9 @@ void CProfiles::ReadLegacyProfiles(CTaskContext& ctx) {
 
 void CProfiles::ReadServiceProfiles(CTaskContext& ctx) {
   Guarded(ctx, PIT_PROFILES, [&] {
-    const ComPtr<IQclProfileService> service = TaskService<IQclProfileService>(ctx);
-    bool found = false;
-    for (LONG index = 1; index <= kServiceProfiles; ++index) {
-      // The phone has no profile at every index: a refusal is no failure.
-      ComPtr<IQclProfile> profile;
-      if (FAILED(service->ReadProfile(index, &profile)) || !profile) continue;
-      if (!found) ctx.ReportProgress(PIT_PROFILES, 0);
-      found = true;
-      const BSTR name = NameOf(ctx, *profile);
-      if (name.Empty()) continue;
-      if (auto* record = AddChildAs<CProfile>(PIT_PROFILE)) record->ReadServiceProfile(ctx, *profile, name, index);
-    }
+    const bool found = ForEachServiceProfile(ctx, kServiceProfiles, [&](IQclProfile& profile, const BSTR& name, LONG index) {
+      if (auto* record = AddChildAs<CProfile>(PIT_PROFILE)) record->ReadServiceProfile(ctx, profile, name, index);
+    });
     if (found) FinishRead(ctx);
   });
 }
@@ -147,16 +157,10 @@ void CProfiles::EraseFromPhone(CTaskContext& ctx) {
 void CProfiles::ResetServiceProfiles(CTaskContext& ctx) {
   Guarded(ctx, PIT_PROFILES, [&] {
     const ComPtr<IQclProfileService> service = TaskService<IQclProfileService>(ctx);
-    bool found = false;
-    for (LONG index = 1; index <= kResetProfiles; ++index) {
-      ComPtr<IQclProfile> profile;
-      if (FAILED(service->ReadProfile(index, &profile)) || !profile) continue;
-      if (!found) ctx.ReportProgress(PIT_PROFILES, 0);
-      found = true;
-      if (NameOf(ctx, *profile).Empty()) continue;
-      ResetProfile(ctx, *profile, index);
-      if (const HRESULT hr = service->WriteProfile(profile.Get()); FAILED(hr)) ctx.ReportFailure(hr, PIT_PROFILE);
-    }
+    const bool found = ForEachServiceProfile(ctx, kResetProfiles, [&](IQclProfile& profile, const BSTR&, LONG index) {
+      ResetProfile(ctx, profile, index);
+      if (const HRESULT hr = service->WriteProfile(&profile); FAILED(hr)) ctx.ReportFailure(hr, PIT_PROFILE);
+    });
     // The erase changed the phone, not the memory: nothing is marked as read.
     if (found) ctx.ReportProgress(PIT_PROFILES, 1);
   });
@@ -175,12 +179,7 @@ void CProfiles::WriteToPhone(CTaskContext& ctx) {
 void CProfiles::WriteLegacyProfiles(CTaskContext& ctx) {
   Guarded(ctx, PIT_PROFILES, [&] {
     const LegacyInterfaces legacy = LegacyInterfacesOf(ctx);
-    if (FindChild(PIT_PROFILE)) ctx.ReportProgress(PIT_PROFILE, 0);
-    for (std::size_t i = 0; i < GetChildCount(); ++i) {
-      if (GetChild(i)->GetPit() != PIT_PROFILE) continue;
-      static_cast<CProfile&>(*GetChild(i)).WriteLegacyProfile(ctx, *legacy.profiles);
-      ctx.ReportProgress(PIT_PROFILE, 1);
-    }
+    WriteEach(ctx, [&](CProfile& profile) { profile.WriteLegacyProfile(ctx, *legacy.profiles); });
   });
   SetStatus(ITEM_WRITTEN);
 }
@@ -188,12 +187,17 @@ void CProfiles::WriteLegacyProfiles(CTaskContext& ctx) {
 void CProfiles::WriteServiceProfiles(CTaskContext& ctx) {
   Guarded(ctx, PIT_PROFILES, [&] {
     const ComPtr<IQclProfileService> service = TaskService<IQclProfileService>(ctx);
-    if (FindChild(PIT_PROFILE)) ctx.ReportProgress(PIT_PROFILE, 0);
-    for (std::size_t i = 0; i < GetChildCount(); ++i) {
-      if (GetChild(i)->GetPit() != PIT_PROFILE) continue;
-      static_cast<CProfile&>(*GetChild(i)).WriteServiceProfile(ctx, *service);
-      ctx.ReportProgress(PIT_PROFILE, 1);
-    }
+    WriteEach(ctx, [&](CProfile& profile) { profile.WriteServiceProfile(ctx, *service); });
   });
   SetStatus(ITEM_WRITTEN);
+}
+
+template <class Write>
+void CProfiles::WriteEach(CTaskContext& ctx, Write write) {
+  if (FindChild(PIT_PROFILE)) ctx.ReportProgress(PIT_PROFILE, 0);
+  for (std::size_t i = 0; i < GetChildCount(); ++i) {
+    if (GetChild(i)->GetPit() != PIT_PROFILE) continue;
+    write(static_cast<CProfile&>(*GetChild(i)));
+    ctx.ReportProgress(PIT_PROFILE, 1);
+  }
 }

@@ -28,4 +28,7 @@ class CProfiles : public CObjectPhoneItem {
 
  private:
   void FinishRead(CTaskContext& ctx);
+  // Runs `write` on each profile child in order, with the progress of the profiles.
+  template <class Write>
+  void WriteEach(CTaskContext& ctx, Write write);
 };
