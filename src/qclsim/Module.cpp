@@ -27,6 +27,8 @@
 #include "qclsim/NotepadService.h"
 #include "qclsim/TodoService.h"
 #include "qclsim/VoiceMemoService.h"
+// FM radio.
+#include "qclsim/RadioService.h"
 // Profiles.
 #include "qclsim/ProfileService.h"
 
@@ -86,6 +88,8 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
     Service(QclSlot::MessageService, nullptr, &FactoryOf<tsl::qclsim::CMessageService>),
     {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
+    // FM radio.
+    Service(QclSlot::RadioService, nullptr, &FactoryOf<tsl::qclsim::CRadioService>),
     // Profiles.
     Service(QclSlot::ProfileService, nullptr, &FactoryOf<tsl::qclsim::CProfileService>),
 });

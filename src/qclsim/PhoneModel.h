@@ -29,6 +29,8 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// FM radio.
+#include "qclsim/RadioSection.h"
 // Profiles.
 #include "qclsim/ProfileSection.h"
 
@@ -82,6 +84,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // FM radio
+                              CRadioSection,
                               // messages
                               CMessageSection,
                               CFaultsSection>;
