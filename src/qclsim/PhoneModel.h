@@ -29,6 +29,8 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// SMS settings.
+#include "qclsim/SmsSettingsSection.h"
 // FM radio.
 #include "qclsim/RadioSection.h"
 // Profiles.
@@ -88,6 +90,8 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               CRadioSection,
                               // messages
                               CMessageSection,
+                              // SMS settings
+                              CSmsSettingsSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

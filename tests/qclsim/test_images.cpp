@@ -92,6 +92,11 @@ const BadImage kBadImages[] = {
      "\"voiceMemos[0].recordTime\": expected a time as YYYY-MM-DDTHH:MM:SS"},
     {"memo sound", [](Json& j) { j["voiceMemos"][1]["sound"] = "52x9"; },
      "\"voiceMemos[1].sound\": expected hexadecimal digits"},
+    // SMS settings.
+    {"sms set count below the sets", [](Json& j) { j["smsSettings"]["setCount"] = 2; },
+     "\"smsSettings.setCount\": below the number of sets listed"},
+    {"sms set byte", [](Json& j) { j["smsSettings"]["gsmSets"][1]["validityPeriod"] = 256; },
+     "\"smsSettings.gsmSets[1].validityPeriod\": expected a value from 0 to 255, not 256"},
     // FM radio.
     {"radio index twice", [](Json& j) { j["radio"]["channels"][1]["index"] = 0; },
      "\"radio.channels[1].index\": a second channel with this index"},
