@@ -34,6 +34,8 @@
 #include "qclsim/SmsSettingsSection.h"
 // FM radio.
 #include "qclsim/RadioSection.h"
+// Profiles.
+#include "qclsim/ProfileSection.h"
 
 namespace tsl::qclsim {
 
@@ -76,6 +78,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Profiles.
+                              CProfileSection,
                               // Settings and MMS.
                               CSettingsSection, CMmsSection,
                               // Notes, to-do list and voice memos.
