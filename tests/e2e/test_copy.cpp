@@ -115,7 +115,8 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
   EXPECT_NE(r.out.find("Copied phonebook, "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("from " + legacy_.string() + " to " + phone_.string()), std::string::npos) << r.out;
   // Conversions the summary names: calendar entries of the first generation's kinds, caller
-  // groups without their tones, and the SMS fields the current phone does not keep.
+  // groups and profiles of another product code without their tones, and the SMS fields the
+  // current phone does not keep.
   EXPECT_NE(r.out.find("calendar.csv: records read as 2 PIT_CLDR_BIRTHDAY, 1 PIT_CLDR_CALLTO, 1 PIT_CLDR_MEETING, "
                        "1 PIT_CLDR_MESSAGE came back as 2 PIT_CLDR2_BIRTHDAY, 1 PIT_CLDR2_CALLTO, 1 PIT_CLDR2_MEETING, "
                        "1 PIT_CLDR2_MEMO; all their texts arrived"),
@@ -123,6 +124,10 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
       << r.out;
   EXPECT_NE(r.out.find("phonebook.csv: PIT_CALLERGROUP: 5 of 5 record(s) came back changed: field 308 changed "
                        "(\"NHX-8\" -> \"RM-2040\"); field 303 changed in 4 (\"2\" -> \"0\")"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("profiles.csv: PIT_PROFILE: 5 of 5 record(s) came back changed: field 617 changed "
+                       "(\"NHX-8\" -> \"RM-2040\"); field 612 changed in 4 (\"12\" -> \"3\")"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("messages.csv: PIT_MESSAGE_INBOX: 2 of 2 record(s) came back changed: field 1044 dropped"),

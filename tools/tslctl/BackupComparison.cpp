@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
@@ -99,6 +101,65 @@ struct FieldChange {
   std::string example;
 };
 
+// A record's leading field when it has one value: what tells records apart where a kind has a
+// location or number first.
+std::optional<std::pair<int, std::string>> LeadingField(const Record& r) {
+  if (r.fields.empty() || r.fields.front().second.size() != 1) return std::nullopt;
+  return std::pair{r.fields.front().first, r.fields.front().second.front()};
+}
+
+// Whether two records share a field beside their leading one.
+bool ShareMore(const Record& a, const Record& b) {
+  std::unordered_map<int, const std::vector<std::string>*> fields;
+  for (std::size_t i = 1; i < b.fields.size(); ++i) fields.emplace(b.fields[i].first, &b.fields[i].second);
+  for (std::size_t i = 1; i < a.fields.size(); ++i) {
+    if (const auto it = fields.find(a.fields[i].first); it != fields.end() && *it->second == a.fields[i].second) return true;
+  }
+  return false;
+}
+
+// Records of one kind that did not come back whole, set side by side with those that came back
+// otherwise: first by a leading field that tells each record apart on both sides (a location, a
+// number) where the two share more than it, then the rest in their order when as many of them
+// came back as were read; else which went and which came cannot be told apart. The records set
+// side by side leave both lists.
+std::vector<std::pair<const Record*, const Record*>> SideBySide(std::vector<const Record*>& lost,
+                                                                std::vector<const Record*>& arrived) {
+  std::vector<std::pair<const Record*, const Record*>> pairs;
+  if (lost.empty() || arrived.empty()) return pairs;
+  const auto keyed = [](const std::vector<const Record*>& records, int& pit) {
+    std::unordered_map<std::string, const Record*> byValue;
+    for (const Record* r : records) {
+      const auto leading = LeadingField(*r);
+      if (!leading || (pit != 0 && leading->first != pit) || !byValue.emplace(leading->second, r).second) return false;
+      pit = leading->first;
+    }
+    return true;
+  };
+  int pit = 0;
+  if (keyed(lost, pit) && keyed(arrived, pit)) {
+    std::unordered_map<std::string, const Record*> byValue;
+    for (const Record* r : arrived) byValue.emplace(LeadingField(*r)->second, r);
+    std::unordered_set<const Record*> paired;
+    for (const Record* r : lost) {
+      const auto it = byValue.find(LeadingField(*r)->second);
+      if (it != byValue.end() && ShareMore(*r, *it->second)) {
+        pairs.emplace_back(r, it->second);
+        paired.insert(r);
+        paired.insert(it->second);
+      }
+    }
+    std::erase_if(lost, [&](const Record* r) { return paired.count(r) != 0; });
+    std::erase_if(arrived, [&](const Record* r) { return paired.count(r) != 0; });
+  }
+  if (lost.size() == arrived.size()) {
+    for (std::size_t i = 0; i < lost.size(); ++i) pairs.emplace_back(lost[i], arrived[i]);
+    lost.clear();
+    arrived.clear();
+  }
+  return pairs;
+}
+
 // Records left over, by kind, with their texts (and whether each is a password).
 struct Left {
   std::map<std::string, int> kinds;
@@ -154,13 +215,12 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
 
   std::vector<std::string> lines;
   const std::string prefix = fileName + ": ";
-  // Records of one kind that came back with other fields: side by side in their order, which
-  // the phone keeps, when as many came back as were read.
+  // Records of one kind that came back with other fields, side by side.
   for (auto& [kind, lost] : lostByKind) {
     std::vector<const Record*>& arrived = newByKind[kind];
-    // Only as many as were read: else which went and which came cannot be told apart.
-    if (lost.size() != arrived.size()) continue;
-    const std::size_t pairs = lost.size();
+    const std::vector<std::pair<const Record*, const Record*>> sideBySide = SideBySide(lost, arrived);
+    const std::size_t pairs = sideBySide.size();
+    if (pairs == 0) continue;
     std::vector<std::pair<int, FieldChange>> changes;
     std::unordered_map<int, std::size_t> changeAt;
     const auto change = [&](int pit) -> FieldChange& {
@@ -170,8 +230,9 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
     };
     for (std::size_t i = 0; i < pairs; ++i) {
       std::unordered_map<int, const std::vector<std::string>*> now;
-      for (const auto& [pit, values] : arrived[i]->fields) now.emplace(pit, &values);
-      for (const auto& [pit, values] : lost[i]->fields) {
+      const auto& [was, is] = sideBySide[i];
+      for (const auto& [pit, values] : is->fields) now.emplace(pit, &values);
+      for (const auto& [pit, values] : was->fields) {
         const auto it = now.find(pit);
         if (it == now.end()) {
           FieldChange& c = change(pit);
@@ -187,7 +248,7 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
         }
         now.erase(it);
       }
-      for (const auto& [pit, values] : arrived[i]->fields) {
+      for (const auto& [pit, values] : is->fields) {
         if (now.count(pit) != 0) {
           FieldChange& c = change(pit);
           if (c.added++ == 0) c.example = ValuesText(Shown(pit, values));
@@ -209,8 +270,6 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
     }
     lines.push_back(prefix + kind + ": " + std::to_string(pairs) + " of " + std::to_string(totals[kind]) +
                     " record(s) came back changed: " + text);
-    lost.erase(lost.begin(), lost.begin() + static_cast<std::ptrdiff_t>(pairs));
-    arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(pairs));
   }
 
   // What is left. Records of kinds the second phone holds none of, where it holds records of
