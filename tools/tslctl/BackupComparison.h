@@ -13,9 +13,10 @@ namespace tslctl {
 // phone) and in `written` (what the second phone gave back after the write), each starting with
 // the file's name; none when every record came back as it was read. A record is a line of the
 // file: its kind (the PIT name) and its fields (value PIT and text). Records that came back
-// whole, in any order and with their fields in any order, are no difference. Where as many
-// records of a kind came back otherwise as were read, they are set side by side in their order
-// and each field named that was dropped, changed or added; records of kinds the second phone
+// whole, in any order and with their fields in any order, are no difference. Records of a kind
+// that came back otherwise are set side by side (by a leading field that tells them apart, else
+// in their order when as many came back as were read) and each field named that was dropped,
+// changed or added; records of kinds the second phone
 // holds none of, beside records of kinds new to it, are checked for their texts; what is left
 // did not come back, or is the second phone's own. Passwords are named, never shown. A missing
 // file counts as one without records. Throws CFailure when a file cannot be read.
