@@ -60,8 +60,8 @@ for n in 10000 100000; do
   image=$work/phone-$n.json
   dir=$work/backup-$n
   make_image "$n" "$image"
-  ctl=("$tslctl" --quiet --registry "$registry" --phone "$image")
-  "${ctl[@]}" info >/dev/null  # registers on first use
+  ctl=("$tslctl" --registry "$registry" --phone "$image")
+  "${ctl[@]}" info >/dev/null 2>&1  # registers on first use
   measure "${ctl[@]}" backup "$dir"
   backup[$n]=$SEC
   measure "${ctl[@]}" restore --no-snapshot "$dir"

@@ -41,16 +41,19 @@ ContactEntry LoadFields(const CImageNode& node) {
   return entry;
 }
 
-Json SaveFields(const ContactEntry& entry) {
-  Json fields = Json::array();
+void WriteFields(CImageWriter& out, const ContactEntry& entry) {
+  out.BeginArray();
   for (const ContactField& field : entry) {
+    out.BeginArray();
+    out.Value(static_cast<long long>(field.type));
     if (QclIsNumericField(field.type)) {
-      fields.push_back({field.type, field.number});
+      out.Value(static_cast<long long>(field.number));
     } else {
-      fields.push_back({field.type, Utf16ToUtf8(field.text)});
+      out.Value(Utf16ToUtf8(field.text));
     }
+    out.EndArray();
   }
-  return fields;
+  out.EndArray();
 }
 
 }  // namespace tsl::qclsim

@@ -21,14 +21,24 @@ std::string ImageMessage(const std::string& path, const std::string& problem) {
 
 HRESULT FileError(int err) { return HRESULT_FROM_WIN32(Win32FromErrno(err)); }
 
+// The file is read whole and parsed from the one buffer: far quicker than parsing from a stream.
 Json ReadImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int err = errno;
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot open: ") + std::strerror(err)));
   }
+  std::string text;
+  in.seekg(0, std::ios::end);
+  if (const std::streamoff size = in.tellg(); size > 0) text.reserve(static_cast<std::size_t>(size));
+  in.seekg(0, std::ios::beg);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    const int err = errno;
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot read: ") + std::strerror(err)));
+  }
   try {
-    return Json::parse(in);
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(path, std::string("not valid JSON: ") + e.what()));
   }
@@ -164,7 +174,7 @@ void CPhoneModel::Flush() {
 
 void CPhoneModel::SaveLocked() {
   if (!changed_ || !state_) return;
-  WriteImageAtomically(imagePath_, state_->Save().dump(2) + "\n");
+  WriteImageAtomically(imagePath_, state_->Save() + "\n");
   changed_ = false;
 }
 

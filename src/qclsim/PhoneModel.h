@@ -17,6 +17,7 @@
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageWriter.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
@@ -51,13 +52,35 @@ class CSectionList {
     if (root.Integer("version", 0, 0x7FFFFFFF) != 1) root.Fail("version", "this simulator reads version 1 only");
     (LoadSection(root, Get<Sections>()), ...);
   }
-  Json Save() const {
-    Json image = {{"version", 1}};
-    (Get<Sections>().SaveTo(image), ...);
-    return image;
+  // The whole image as compact JSON text, its sections in the list's order.
+  std::string Save() const {
+    std::string text;
+    CImageWriter out(text);
+    out.BeginObject();
+    out.Key("version");
+    out.Value(1LL);
+    (SaveSection(out, Get<Sections>()), ...);
+    out.EndObject();
+    return text;
   }
 
  private:
+  // A section saves by SaveTo(Json&) into a tree of its own, or writes itself as text when it
+  // offers WriteTo(CImageWriter&) (for the large ones).
+  template <class S>
+  static void SaveSection(CImageWriter& out, const S& section) {
+    if constexpr (requires { section.WriteTo(out); }) {
+      section.WriteTo(out);
+    } else {
+      Json part = Json::object();
+      section.SaveTo(part);
+      for (const auto& [key, value] : part.items()) {
+        out.Key(key);
+        out.Tree(value);
+      }
+    }
+  }
+
   template <class S>
   static void LoadSection(const CImageNode& root, S& section) {
     if (root.Has(S::kName)) {

@@ -116,12 +116,24 @@ void CContactMemory::Load(const CImageNode& node) {
   while (entries_.contains(firstFree_)) ++firstFree_;
 }
 
-Json CContactMemory::Save() const {
-  Json contacts = Json::array();
+void CContactMemory::WriteTo(CImageWriter& out) const {
+  out.BeginObject();
+  out.Key("capacity");
+  out.Value(static_cast<long long>(capacity_));
+  out.Key("nameLength");
+  out.Value(static_cast<long long>(nameLength_));
+  out.Key("contacts");
+  out.BeginArray();
   for (const auto& [location, entry] : entries_) {
-    contacts.push_back({{"location", location}, {"fields", SaveFields(entry)}});
+    out.BeginObject();
+    out.Key("location");
+    out.Value(static_cast<long long>(location));
+    out.Key("fields");
+    WriteFields(out, entry);
+    out.EndObject();
   }
-  return {{"capacity", capacity_}, {"nameLength", nameLength_}, {"contacts", std::move(contacts)}};
+  out.EndArray();
+  out.EndObject();
 }
 
 void CallerGroupData::Reset() {
@@ -157,20 +169,37 @@ void CPhonebookSection::Load(const CImageNode& node) {
   }
 }
 
-void CPhonebookSection::SaveTo(Json& image) const {
+void CPhonebookSection::WriteTo(CImageWriter& out) const {
   if (!present_ && phone.Used() == 0 && sim.Used() == 0 && groups.empty()) return;
-  Json out = {{"phone", phone.Save()}, {"sim", sim.Save()}};
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("phone");
+  phone.WriteTo(out);
+  out.Key("sim");
+  sim.WriteTo(out);
   if (!groups.empty()) {
-    Json list = Json::array();
-    for (const CallerGroupData& group : groups) list.push_back(SaveGroup(group));
-    out["callerGroups"] = std::move(list);
+    out.Key("callerGroups");
+    out.BeginArray();
+    for (const CallerGroupData& group : groups) out.Tree(SaveGroup(group));
+    out.EndArray();
   }
   // The voice mailbox and the call registers appear once the phone holds something there.
-  if (voiceMailbox.Used() != 0) out["voiceMailbox"] = voiceMailbox.Save();
-  if (!dialled.Empty() || !missed.Empty() || !received.Empty()) {
-    out["callRegisters"] = {{"dialled", dialled.Save()}, {"missed", missed.Save()}, {"received", received.Save()}};
+  if (voiceMailbox.Used() != 0) {
+    out.Key("voiceMailbox");
+    voiceMailbox.WriteTo(out);
   }
-  image[kName] = std::move(out);
+  if (!dialled.Empty() || !missed.Empty() || !received.Empty()) {
+    out.Key("callRegisters");
+    out.BeginObject();
+    out.Key("dialled");
+    dialled.WriteTo(out);
+    out.Key("missed");
+    missed.WriteTo(out);
+    out.Key("received");
+    received.WriteTo(out);
+    out.EndObject();
+  }
+  out.EndObject();
 }
 
 CEntryStore* CPhonebookSection::Memory(LONG memory, LONG storage) {

@@ -11,6 +11,7 @@
 #include "qclsim/CallRegister.h"
 #include "qclsim/EntryStore.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageWriter.h"
 
 namespace tsl::qclsim {
 
@@ -32,7 +33,7 @@ class CContactMemory final : public CEntryStore {
   void Clear();
 
   void Load(const CImageNode& node);
-  Json Save() const;
+  void WriteTo(CImageWriter& out) const;
 
  private:
   LONG capacity_;
@@ -64,7 +65,8 @@ class CPhonebookSection {
   static constexpr const char* kName = "phonebook";
   static constexpr bool kRequired = false;
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  // Written as text rather than built as a tree: the phonebook is the image's largest part.
+  void WriteTo(CImageWriter& out) const;
 
   // The store a (memory, storage) pair of the phonebook service names, or null.
   CEntryStore* Memory(LONG memory, LONG storage);

@@ -1,0 +1,37 @@
+// Writes a phone image as compact JSON text straight into a string, so that a large section
+// (the phonebook) saves without first building a copy of itself as a JSON tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qclsim/ImageNode.h"
+
+namespace tsl::qclsim {
+
+class CImageWriter {
+ public:
+  explicit CImageWriter(std::string& out) : out_(out) {}
+
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  // The member name of the next value; inside an object only.
+  void Key(std::string_view name);
+  void Value(long long number);
+  void Value(std::string_view text);  // UTF-8
+  // A part that is small enough to build as a tree.
+  void Tree(const Json& value);
+
+ private:
+  void Separate();  // the comma before a value, unless it is the first or follows its key
+  void Text(std::string_view text);
+
+  std::string& out_;
+  std::vector<bool> first_;  // per open object or array: nothing written in it yet
+  bool afterKey_ = false;
+};
+
+}  // namespace tsl::qclsim
