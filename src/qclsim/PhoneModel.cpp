@@ -22,7 +22,7 @@ std::string ImageMessage(const std::string& path, const std::string& problem) {
 HRESULT FileError(int err) { return HRESULT_FROM_WIN32(Win32FromErrno(err)); }
 
 // The file is read whole and parsed from the one buffer: far quicker than parsing from a stream.
-Json ReadImage(const std::string& path) {
+std::string ReadImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int err = errno;
@@ -37,8 +37,12 @@ Json ReadImage(const std::string& path) {
     const int err = errno;
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot read: ") + std::strerror(err)));
   }
+  return text;
+}
+
+Json ParseImage(const std::string& path, std::string text, const CImageParser& parser) {
   try {
-    return Json::parse(text);
+    return parser.Parse(text);
   } catch (const Json::exception& e) {
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(path, std::string("not valid JSON: ") + e.what()));
   }
@@ -139,8 +143,9 @@ bool CPhoneModel::Attach() {
   imageLock_.Acquire(imagePath_);
   PhoneState state;
   try {
-    const Json image = ReadImage(imagePath_);
-    state.Load(image);
+    CImageParser parser;
+    state.Capture(parser);
+    state.Load(ParseImage(imagePath_, ReadImage(imagePath_), parser));
   } catch (const CImageError& e) {
     imageLock_.Release();
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(imagePath_, e.what()));

@@ -17,6 +17,7 @@
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageParser.h"
 #include "qclsim/ImageWriter.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
@@ -42,6 +43,8 @@ class CSectionList {
   template <class S>
   const S& Get() const { return std::get<S>(sections_); }
 
+  // Lets the sections with long lists take their elements while the image is parsed.
+  void Capture(CImageParser& parser) { (CaptureFor(parser, Get<Sections>()), ...); }
   // Reads a whole image; "version" and the sections' names are its only keys.
   void Load(const Json& image) {
     const CImageNode root(image, "");
@@ -65,6 +68,10 @@ class CSectionList {
   }
 
  private:
+  template <class S>
+  static void CaptureFor(CImageParser& parser, S& section) {
+    if constexpr (requires { section.Capture(parser); }) section.Capture(parser);
+  }
   // A section saves by SaveTo(Json&) into a tree of its own, or writes itself as text when it
   // offers WriteTo(CImageWriter&) (for the large ones).
   template <class S>

@@ -1,6 +1,7 @@
 #include "qclsim/PhonebookSection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/bstr.h"
 #include "qcl/QclPhonebook.h"
@@ -88,7 +89,18 @@ void CContactMemory::Clear() {
   firstFree_ = 1;
 }
 
+CContactMemory::ImageContact CContactMemory::ReadContact(const CImageNode& contact) {
+  contact.ExpectObject({"location", "fields"});
+  ImageContact read;
+  if (contact.Has("location")) read.location = contact.Integer("location", 1, kMaxLong);
+  read.fields = LoadFields(contact.Child("fields"));
+  return read;
+}
+
+void CContactMemory::TakeContact(const CImageNode& contact) { taken_.push_back(ReadContact(contact)); }
+
 void CContactMemory::Load(const CImageNode& node) {
+  std::vector<ImageContact> taken = std::exchange(taken_, {});
   node.ExpectObject({"capacity", "nameLength", "contacts"});
   capacity_ = node.OptionalInteger("capacity", 0, kMaxLong).value_or(capacity_);
   nameLength_ = node.OptionalInteger("nameLength", 1, kMaxLong).value_or(nameLength_);
@@ -96,21 +108,19 @@ void CContactMemory::Load(const CImageNode& node) {
   if (!node.Has("contacts")) return;
   const CImageNode contacts = node.Child("contacts");
   if (!contacts.Value().is_array()) contacts.FailHere("expected an array");
+  // Without a capture at the parse the tree holds the contacts itself.
+  for (std::size_t i = 0; i < contacts.Value().size(); ++i) taken.push_back(ReadContact(contacts.Item(i)));
   // Contacts without a location take the one after the previous contact's, which may lie
   // past the largest location (hence the wider type).
   long long next = 1;
-  for (std::size_t i = 0; i < contacts.Value().size(); ++i) {
-    const CImageNode contact = contacts.Item(i);
-    contact.ExpectObject({"location", "fields"});
-    const long long location = contact.Has("location") ? contact.Integer("location", 1, kMaxLong) : next;
-    if (location > capacity_) {
-      contact.Fail("location", "location " + std::to_string(location) + " is beyond the capacity " +
-                                   std::to_string(capacity_));
-    }
-    ContactEntry entry = LoadFields(contact.Child("fields"));
-    if (!entries_.emplace(static_cast<LONG>(location), std::move(entry)).second) {
-      contact.Fail("location", "location " + std::to_string(location) + " is used twice");
-    }
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const long long location = taken[i].location.value_or(next);
+    auto fail = [&](const std::string& problem) {
+      throw CImageError(contacts.Path() + "[" + std::to_string(i) + "].location",
+                        "location " + std::to_string(location) + problem);
+    };
+    if (location > capacity_) fail(" is beyond the capacity " + std::to_string(capacity_));
+    if (!entries_.emplace(static_cast<LONG>(location), std::move(taken[i].fields)).second) fail(" is used twice");
     next = location + 1;
   }
   while (entries_.contains(firstFree_)) ++firstFree_;
@@ -147,6 +157,13 @@ void CallerGroupData::Reset() {
   icon.bytes[2] = kBlankHeight;
   icon.bytes[3] = 1;
   icon.format = {static_cast<LONG>(size), 0, kBlankWidth, kBlankHeight};
+}
+
+void CPhonebookSection::Capture(CImageParser& parser) {
+  for (auto [name, memory] : {std::pair{"phone", &phone}, {"sim", &sim}, {"voiceMailbox", &voiceMailbox}}) {
+    parser.Capture(std::string(kName) + "." + name + ".contacts",
+                   [memory](const CImageNode& contact) { memory->TakeContact(contact); });
+  }
 }
 
 void CPhonebookSection::Load(const CImageNode& node) {
