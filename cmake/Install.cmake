@@ -1,19 +1,19 @@
 # cmake --install BUILD [--prefix P]: the modules, the platform library, tslctl, the headers a
 # client includes, the model table and phones, a CMake package and a pkg-config file.
 #
-#   P/lib/libtslplatform.so, libtsleng.so, libqclsim.so   P/bin/tslctl
-#   P/include/tsleng/, qclsim/, platform/ (what those include)
+#   P/lib/libtslplatform.so, libtslformat.so, libtsleng.so, libqclsim.so   P/bin/tslctl
+#   P/include/tsleng/, qclsim/, tslformat/, platform/ (what those include)
 #   P/share/tessel/models.reg, demo.json, ...
-#   P/lib/cmake/Tessel/ (find_package(Tessel): Tessel::tsleng, Tessel::platform)
+#   P/lib/cmake/Tessel/ (find_package(Tessel): Tessel::tsleng, Tessel::platform, Tessel::format)
 #   P/lib/pkgconfig/tessel.pc
 include(CMakePackageConfigHelpers)
 
 # The modules find the platform library beside themselves, tslctl finds it from its own rpath.
 set_target_properties(tsleng qclsim PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS tslplatform tsleng qclsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS tslplatform tslformat tsleng qclsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tslctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng ${CMAKE_SOURCE_DIR}/include/qclsim
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tsleng ${CMAKE_SOURCE_DIR}/include/qclsim ${CMAKE_SOURCE_DIR}/include/tslformat
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The platform headers a client needs to create the engine and hear its events (com.h,
 # connpoint.h), and every platform header that those and the public ones include, followed

@@ -6,7 +6,7 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # TSL_DEPS_EXTRA names further packages a script needs (clang for the fuzz targets).
-for pkg in cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev ${TSL_DEPS_EXTRA:-}; do
+for pkg in cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libical-dev ${TSL_DEPS_EXTRA:-}; do
   have "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -11,6 +11,7 @@
 #include "items/TextFile.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
+#include "tslformat/BackupFormat.h"
 
 namespace {
 
@@ -19,50 +20,13 @@ constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
 
 using tsl::text::IsCSpace;
 using Cursor = tsl::text::TextCursor<char16_t>;
+constexpr std::u16string_view kFieldSeparator(&tslformat::kFieldSeparator, 1);
 
-// Digits with an optional leading minus: what a number value is written as.
-bool IsPlainNumber(std::u16string_view text) {
-  const std::u16string_view digits = !text.empty() && text[0] == u'-' ? text.substr(1) : text;
-  if (digits.empty()) return false;
-  for (char16_t c : digits)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
-// The standard decimal conversion: blanks, a sign and the digits that follow; anything after
-// them is ignored, no digits read as 0, and a value beyond 32 bits is held at the limit.
-LONG DecimalValue(std::u16string_view text) {
-  Cursor cursor(text);
-  cursor.SkipWhile(IsCSpace<char16_t>);
-  const bool negative = cursor.Take(u'-');
-  if (!negative) cursor.Take(u'+');
-  long long value = 0;
-  while (cursor.Peek() >= u'0' && cursor.Peek() <= u'9') {
-    value = value * 10 + (cursor.Next() - u'0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<LONG>(value);
-}
+using tslformat::Decimal;
+using tslformat::DecimalValue;
+using tslformat::IsPlainNumber;
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-std::u16string Decimal(long long value) { return Widen(std::to_string(value)); }
-
-void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
-  std::size_t out = 0;
-  for (std::size_t in = 0; in < text.size();) {
-    if (text.compare(in, from.size(), from) == 0) {
-      text[out++] = to;
-      in += from.size();
-    } else {
-      text[out++] = text[in++];
-    }
-  }
-  text.resize(out);
-}
 
 template <class Element>
 std::u16string FormatArray(const SAFEARRAY& array) {
@@ -93,16 +57,16 @@ void CCsvFile::LeaveObject(CPhoneItem& item) {
 bool CCsvFile::BeginObjectLine(CObjectPhoneItem& item) {
   if (!EnterObject(item) || !item.HasValueRows()) return false;
   file.Write(Decimal(item.GetPit()));
-  file.Write(fieldSeparator);
+  file.Write(kFieldSeparator);
   file.WriteAnsi(item.GetDescriptor()->pitName);
   return true;
 }
 
 void CCsvFile::WriteProperty(CPropertyPhoneItem& item) {
   if (!root) return;
-  file.Write(fieldSeparator);
+  file.Write(kFieldSeparator);
   file.Write(Decimal(item.GetPit()));
-  file.Write(fieldSeparator);
+  file.Write(kFieldSeparator);
   file.Write(FormatValue(item.GetVariant()));
 }
 
@@ -151,25 +115,9 @@ bool CCsvFile::FindLine(int pit) {
   return true;
 }
 
-int CCsvFile::TakeLeadingPit() {
-  const std::u16string_view rest = std::u16string_view(line).substr(lineStart);
-  const std::size_t tab = rest.find(fieldSeparator);
-  if (tab == std::u16string_view::npos || tab == 0) return -1;
-  const LONG pit = DecimalValue(rest.substr(0, tab));
-  lineStart += tab + fieldSeparator.size();
-  return pit < 1 ? -1 : pit;
-}
+int CCsvFile::TakeLeadingPit() { return tslformat::TakePit(line, lineStart); }
 
-std::u16string_view CCsvFile::NextField() {
-  const std::u16string_view rest = std::u16string_view(line).substr(lineStart);
-  const std::size_t tab = rest.find(fieldSeparator);
-  if (tab == std::u16string_view::npos) {
-    lineStart = line.size();
-    return rest;
-  }
-  lineStart += tab + fieldSeparator.size();
-  return rest.substr(0, tab);
-}
+std::u16string_view CCsvFile::NextField() { return tslformat::TakeField(line, lineStart); }
 
 void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
   // Values of SIM contacts and call register entries are not announced one by one.
@@ -211,14 +159,15 @@ std::u16string CCsvFile::FormatValue(const VARIANT& value) {
     case VT_DATE: {
       COleDateTime date(value.date);
       if (date.GetStatus() != COleDateTime::valid || date.GetYear() > 3000) date = COleDateTime(0.0);
-      return Widen(date.Format("%Y-%m-%dT%H:%M"));
+      return tslformat::FormatDate(
+          {date.GetYear(), date.GetMonth(), date.GetDay(), date.GetHour(), date.GetMinute()});
     }
     case VT_BSTR: {
       const std::u16string& text = value.bstrVal.str();
       return EscapeText(std::u16string_view(text).substr(0, text.find(u'\0')));
     }
     case VT_BOOL:
-      return value.boolVal == VARIANT_TRUE ? u"TRUE" : u"FALSE";
+      return tslformat::FormatBool(value.boolVal == VARIANT_TRUE);
     case kByteArray:
       // A value that holds no array is written as an empty one, so that it loads back.
       return value.parray ? FormatArray<BYTE>(*value.parray) : u"0";
@@ -256,11 +205,8 @@ VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
     }
     case VT_BSTR:
       return VARIANT(BSTR(UnescapeText(text)));
-    case VT_BOOL: {
-      const bool isTrue = text.size() == 4 && (text[0] | 0x20) == u't' && (text[1] | 0x20) == u'r' &&
-                          (text[2] | 0x20) == u'u' && (text[3] | 0x20) == u'e';
-      return VARIANT(isTrue);
-    }
+    case VT_BOOL:
+      return VARIANT(tslformat::ParseBool(text));
     case kByteArray:
     case kShortArray:
       return ParseArray(text, vt);
@@ -271,13 +217,13 @@ VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
 
 VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {
   if (text.empty()) ThrowFormatError();
-  std::size_t comma = text.find(arraySeparator);
+  std::size_t comma = text.find(tslformat::kArraySeparator);
   const LONG count = DecimalValue(text.substr(0, comma));
   if (count < 0) ThrowFormatError();
   // Every element needs a piece of its own; counting them first keeps a false count from
   // allocating an array the text cannot fill.
   std::size_t pieces = 0;
-  for (std::size_t at = comma; at != std::u16string_view::npos; at = text.find(arraySeparator, at + 1)) ++pieces;
+  for (std::size_t at = comma; at != std::u16string_view::npos; at = text.find(tslformat::kArraySeparator, at + 1)) ++pieces;
   if (pieces < static_cast<std::size_t>(count)) ThrowFormatError();
 
   const VARTYPE elementType = vt & VT_TYPEMASK;
@@ -287,7 +233,7 @@ VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {
   if (count > 0 && SUCCEEDED(SafeArrayAccessData(array.get(), &data))) {
     for (LONG index = 0; index < count; ++index) {
       const std::size_t start = comma + 1;
-      comma = text.find(arraySeparator, start);
+      comma = text.find(tslformat::kArraySeparator, start);
       const LONG element = DecimalValue(text.substr(start, comma == std::u16string_view::npos ? comma : comma - start));
       if (elementType == VT_UI1)
         static_cast<BYTE*>(data)[index] = static_cast<BYTE>(element);
@@ -299,28 +245,9 @@ VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {
   return VARIANT(std::move(array));
 }
 
-std::u16string CCsvFile::EscapeText(std::u16string_view text) {
-  std::u16string escaped;
-  escaped.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'\n': escaped += u"\\n"; break;
-      case u'\r': escaped += u"\\r"; break;
-      case u'\t': escaped += u"\\t"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
+std::u16string CCsvFile::EscapeText(std::u16string_view text) { return tslformat::EscapeText(text); }
 
-std::u16string CCsvFile::UnescapeText(std::u16string_view text) {
-  std::u16string plain(text);
-  if (plain.find(u'\\') == std::u16string::npos) return plain;
-  ReplaceAll(plain, u"\\n", u'\n');
-  ReplaceAll(plain, u"\\r", u'\r');
-  ReplaceAll(plain, u"\\t", u'\t');
-  return plain;
-}
+std::u16string CCsvFile::UnescapeText(std::u16string_view text) { return tslformat::UnescapeText(text); }
 
 void CCsvFile::ThrowFormatError() const {
   AfxThrowFileException(CFileException::OsErrorToException(ERROR_INVALID_DATA), ERROR_INVALID_DATA,

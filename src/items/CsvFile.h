@@ -68,8 +68,6 @@ class CCsvFile {
   CTextFile& file;
   int rootPit;
   CPhoneItem* root = nullptr;
-  std::u16string fieldSeparator = u"\t";
-  std::u16string arraySeparator = u",";
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
   int objectLinesRead = 0;

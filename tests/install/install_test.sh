@@ -16,8 +16,8 @@ prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
-for file in bin/tslctl $libdir/libtslplatform.so $libdir/libtsleng.so $libdir/libqclsim.so include/tsleng/tsleng.h \
-            include/qclsim/QclSimControl.h include/platform/com.h share/tessel/models.reg share/tessel/demo.json \
+for file in bin/tslctl $libdir/libtslplatform.so $libdir/libtslformat.so $libdir/libtsleng.so $libdir/libqclsim.so include/tsleng/tsleng.h \
+            include/qclsim/QclSimControl.h include/tslformat/BackupFormat.h include/platform/com.h share/tessel/models.reg share/tessel/demo.json \
             $libdir/cmake/Tessel/TesselConfig.cmake $libdir/pkgconfig/tessel.pc; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done

@@ -1,7 +1,5 @@
 #include "tslctl/Manifest.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 
 #include "tslctl/Failure.h"
 #include "tslctl/Sha256.h"
+#include "tslformat/BackupFormat.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -104,25 +103,10 @@ void WriteManifest(const fs::path& dir, const Manifest& manifest, fs::perms mode
                      {"phoneId", manifest.phoneId},
                      {"files", ToJson(manifest.files)},
                      {"partial", ToJson(manifest.partial)}};
-  const fs::path path = dir / kManifestName;
-  const fs::path temporary = dir / (std::string(".") + kManifestName + "." + std::to_string(getpid()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << json.dump(2) << "\n";
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw CFailure("cannot write " + temporary.string());
-    }
-  }
-  std::error_code error;
-  fs::permissions(temporary, mode, error);
-  if (!error) fs::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw CFailure("cannot write " + path.string() + ": " + error.message());
+  try {
+    tslformat::WriteFileAtomically(dir / kManifestName, json.dump(2) + "\n", mode);
+  } catch (const tslformat::CFormatError& error) {
+    throw CFailure(error.what());
   }
 }
 

@@ -1,0 +1,95 @@
+// The backup file format, for the engine and its clients alike: UTF-16LE text behind a byte-order
+// mark, one record per line, a record being its PIT and PIT name followed by a (PIT, value text)
+// pair per value, all separated by TAB. Texts escape their line breaks and TABs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tslformat {
+
+inline constexpr char16_t kByteOrderMark = 0xFEFF;
+inline constexpr char16_t kFieldSeparator = u'\t';
+inline constexpr char16_t kArraySeparator = u',';
+
+// A file that is not in the format, or a file that cannot be read or written; the message names
+// the file and, for a bad line, its number.
+class CFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---- Fields and values
+
+// The standard decimal conversion: blanks, a sign and the digits that follow; anything after
+// them is ignored, no digits read as 0, and a value beyond 32 bits is held at the limit.
+std::int32_t DecimalValue(std::u16string_view text);
+// Digits with an optional leading minus: what a number value is written as.
+bool IsPlainNumber(std::u16string_view text);
+std::u16string Decimal(long long value);
+
+// The field that starts at `pos`; pos then stands after its separator, or at the end of the line.
+std::u16string_view TakeField(std::u16string_view line, std::size_t& pos);
+// The PIT of the field at `pos` when one follows there (a positive number ended by a TAB), and
+// pos after it; otherwise -1 and pos unchanged.
+int TakePit(std::u16string_view line, std::size_t& pos);
+
+std::u16string EscapeText(std::u16string_view text);
+std::u16string UnescapeText(std::u16string_view text);
+
+// A date value to the minute, as written ("2024-05-10T09:00").
+struct DateTime {
+  int year = 1899, month = 12, day = 30, hour = 0, minute = 0;
+  bool operator==(const DateTime&) const = default;
+};
+std::u16string FormatDate(const DateTime& date);
+// The written form only; none for anything else or an impossible date.
+std::optional<DateTime> ParseDate(std::u16string_view text);
+
+std::u16string FormatBool(bool value);
+// "TRUE" in any case is true, anything else false.
+bool ParseBool(std::u16string_view text);
+
+// ---- Records
+
+struct Value {
+  int pit = 0;
+  std::u16string text;  // as written, escapes and all
+};
+
+struct Record {
+  int pit = 0;
+  std::string name;  // the PIT name, ASCII
+  std::vector<Value> values;
+
+  // The written text of the first value of `pit`, if any.
+  const std::u16string* Find(int pit) const;
+  // Its text unescaped, or `fallback`.
+  std::u16string Text(int pit, std::u16string_view fallback = {}) const;
+  void Add(int pit, std::u16string text) { values.push_back({pit, std::move(text)}); }
+  void AddText(int pit, std::u16string_view plain) { Add(pit, EscapeText(plain)); }
+};
+
+// One line; none when it does not start with a PIT.
+std::optional<Record> ParseRecord(std::u16string_view line);
+std::u16string FormatRecord(const Record& record);
+
+// ---- Files
+
+// The records of a backup file. Throws CFormatError naming the file (and line) when it cannot be
+// read or is not a backup file.
+std::vector<Record> ReadBackupFile(const std::filesystem::path& path);
+// The file's bytes: the byte-order mark and every record on a line of its own, CR LF ended.
+std::string EncodeBackupFile(const std::vector<Record>& records);
+
+// Writes `bytes` to `path` through a new file beside it that is renamed over it, so that a reader
+// sees the old file or the whole new one; `mode` is the new file's permissions. Throws CFormatError.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms mode);
+
+}  // namespace tslformat

@@ -1,0 +1,260 @@
+#include "tslformat/BackupFormat.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace tslformat {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < text.size();) {
+    if (text.compare(in, from.size(), from) == 0) {
+      text[out++] = to;
+      in += from.size();
+    } else {
+      text[out++] = text[in++];
+    }
+  }
+  text.resize(out);
+}
+
+// A date field of exactly `width` digits.
+std::optional<int> Digits(std::u16string_view text, std::size_t at, std::size_t width) {
+  if (at + width > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = at; i < at + width; ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - u'0');
+  }
+  return value;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+void AppendUnit(std::string& bytes, char16_t unit) {
+  bytes += static_cast<char>(unit & 0xFF);
+  bytes += static_cast<char>(unit >> 8);
+}
+
+}  // namespace
+
+std::int32_t DecimalValue(std::u16string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  const bool negative = at < text.size() && text[at] == u'-';
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) ++at;
+  long long value = 0;
+  for (; at < text.size() && IsDigit(text[at]); ++at) {
+    value = value * 10 + (text[at] - u'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+bool IsPlainNumber(std::u16string_view text) {
+  const std::u16string_view digits = !text.empty() && text[0] == u'-' ? text.substr(1) : text;
+  if (digits.empty()) return false;
+  for (char16_t c : digits)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+std::u16string Decimal(long long value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
+  const std::u16string_view rest = line.substr(std::min(pos, line.size()));
+  const std::size_t tab = rest.find(kFieldSeparator);
+  if (tab == std::u16string_view::npos) {
+    pos = line.size();
+    return rest;
+  }
+  pos += tab + 1;
+  return rest.substr(0, tab);
+}
+
+int TakePit(std::u16string_view line, std::size_t& pos) {
+  const std::u16string_view rest = line.substr(std::min(pos, line.size()));
+  const std::size_t tab = rest.find(kFieldSeparator);
+  if (tab == std::u16string_view::npos || tab == 0) return -1;
+  const std::int32_t pit = DecimalValue(rest.substr(0, tab));
+  if (pit < 1) return -1;
+  pos += tab + 1;
+  return pit;
+}
+
+std::u16string EscapeText(std::u16string_view text) {
+  std::u16string escaped;
+  escaped.reserve(text.size());
+  for (char16_t c : text) {
+    switch (c) {
+      case u'\n': escaped += u"\\n"; break;
+      case u'\r': escaped += u"\\r"; break;
+      case u'\t': escaped += u"\\t"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::u16string UnescapeText(std::u16string_view text) {
+  std::u16string plain(text);
+  if (plain.find(u'\\') == std::u16string::npos) return plain;
+  ReplaceAll(plain, u"\\n", u'\n');
+  ReplaceAll(plain, u"\\r", u'\r');
+  ReplaceAll(plain, u"\\t", u'\t');
+  return plain;
+}
+
+std::u16string FormatDate(const DateTime& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.year, date.month, date.day, date.hour,
+                date.minute);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+std::optional<DateTime> ParseDate(std::u16string_view text) {
+  if (text.size() != 16 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':')
+    return std::nullopt;
+  const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2),
+             hour = Digits(text, 11, 2), minute = Digits(text, 14, 2);
+  if (!year || !month || !day || !hour || !minute) return std::nullopt;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59)
+    return std::nullopt;
+  return DateTime{*year, *month, *day, *hour, *minute};
+}
+
+std::u16string FormatBool(bool value) { return value ? u"TRUE" : u"FALSE"; }
+
+bool ParseBool(std::u16string_view text) {
+  return text.size() == 4 && (text[0] | 0x20) == u't' && (text[1] | 0x20) == u'r' && (text[2] | 0x20) == u'u' &&
+         (text[3] | 0x20) == u'e';
+}
+
+const std::u16string* Record::Find(int wanted) const {
+  for (const Value& value : values)
+    if (value.pit == wanted) return &value.text;
+  return nullptr;
+}
+
+std::u16string Record::Text(int wanted, std::u16string_view fallback) const {
+  const std::u16string* text = Find(wanted);
+  return text ? UnescapeText(*text) : std::u16string(fallback);
+}
+
+std::optional<Record> ParseRecord(std::u16string_view line) {
+  std::size_t pos = 0;
+  Record record;
+  record.pit = TakePit(line, pos);
+  if (record.pit < 0) return std::nullopt;
+  for (const char16_t c : TakeField(line, pos)) record.name += c < 0x80 ? static_cast<char>(c) : '?';
+  for (int pit = TakePit(line, pos); pit != -1; pit = TakePit(line, pos))
+    record.values.push_back({pit, std::u16string(TakeField(line, pos))});
+  return record;
+}
+
+std::u16string FormatRecord(const Record& record) {
+  std::u16string line = Decimal(record.pit);
+  line += kFieldSeparator;
+  line.append(record.name.begin(), record.name.end());
+  for (const Value& value : record.values) {
+    line += kFieldSeparator;
+    line += Decimal(value.pit);
+    line += kFieldSeparator;
+    line += value.text;
+  }
+  return line;
+}
+
+std::vector<Record> ReadBackupFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CFormatError("cannot read " + path.string() + ": " + std::strerror(errno));
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw CFormatError("cannot read " + path.string());
+  const auto unit = [&](std::size_t at) {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  if (bytes.size() < 2 || unit(0) != kByteOrderMark)
+    throw CFormatError(path.string() + " is no backup file: it lacks the UTF-16 byte-order mark");
+  std::vector<Record> records;
+  std::u16string line;
+  std::size_t number = 1;
+  const auto finish = [&] {
+    if (!line.empty()) {
+      std::optional<Record> record = ParseRecord(line);
+      if (!record) throw CFormatError(path.string() + ":" + std::to_string(number) + ": the line does not start with a PIT");
+      records.push_back(std::move(*record));
+    }
+    line.clear();
+    ++number;
+  };
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    const char16_t c = unit(at);
+    if (c == u'\n') {
+      finish();
+    } else if (c != u'\r') {
+      line += c;
+    }
+  }
+  finish();
+  return records;
+}
+
+std::string EncodeBackupFile(const std::vector<Record>& records) {
+  std::string bytes;
+  AppendUnit(bytes, kByteOrderMark);
+  for (const Record& record : records) {
+    for (const char16_t c : FormatRecord(record)) AppendUnit(bytes, c);
+    AppendUnit(bytes, u'\r');
+    AppendUnit(bytes, u'\n');
+  }
+  return bytes;
+}
+
+void WriteFileAtomically(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  const fs::path temporary =
+      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()));
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw CFormatError("cannot write " + temporary.string());
+    }
+  }
+  std::error_code error;
+  fs::permissions(temporary, mode, error);
+  if (!error) fs::rename(temporary, path, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw CFormatError("cannot write " + path.string() + ": " + error.message());
+  }
+}
+
+}  // namespace tslformat
