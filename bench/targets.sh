@@ -21,7 +21,7 @@ unset TSL_PHONE_IMAGE
 registry=$work/registry.reg
 
 make_image() {  # N OUT
-  jq --argjson n "$1" '.phonebook.phone.capacity = $n
+  jq -c --argjson n "$1" '.phonebook.phone.capacity = $n
     | .phonebook.phone.contacts = [range(1; $n + 1) | {location: ., fields: [
         [1, "Contact Name \(.)"], [7, "+3580\(.)"], [9, "+35840\(.)"], [8, "+3589\(.)"]]}]' \
     data/phones/demo.json >"$2"
