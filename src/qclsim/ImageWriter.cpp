@@ -61,7 +61,12 @@ void CImageWriter::Tree(const Json& value) {
 // The escapes a JSON reader needs: the quote, the backslash and the control characters.
 void CImageWriter::Text(std::string_view text) {
   out_ += '"';
-  for (const char c : text) {
+  std::size_t plain = 0;  // start of the characters not yet written that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+    out_.append(text, plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -71,15 +76,12 @@ void CImageWriter::Text(std::string_view text) {
       case '\r': out_ += "\\r"; break;
       case '\t': out_ += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out_ += "\\u00";
-          out_ += tsl::text::kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
-          out_ += tsl::text::kLowerHexDigits[c & 0xF];
-        } else {
-          out_ += c;
-        }
+        out_ += "\\u00";
+        out_ += tsl::text::kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
+        out_ += tsl::text::kLowerHexDigits[c & 0xF];
     }
   }
+  out_.append(text, plain);
   out_ += '"';
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/QclSimControl.h"
 
 namespace tsl::qclsim {
@@ -97,7 +98,15 @@ CPhoneModel::~CPhoneModel() {
   imageLock_.Release();
 }
 
-void CPhoneModel::CountCall(std::string_view operation) { ++callCounts_[std::string(operation)]; }
+void CPhoneModel::CountCall(std::string_view operation) {
+  // A name counted before has been checked: every call but the first of each is one lookup.
+  if (const auto it = callCounts_.find(operation); it != callCounts_.end()) {
+    ++it->second;
+    return;
+  }
+  COperationTable::Check(operation);
+  callCounts_.emplace(operation, 1);
+}
 
 LONG CPhoneModel::CallCount(const std::string& operation) const {
   const auto it = callCounts_.find(operation);

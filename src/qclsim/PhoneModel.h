@@ -135,6 +135,7 @@ class CPhoneModel {
   bool Attached() const { return state_.has_value(); }
   PhoneState& State() { return *state_; }
   void MarkChanged() { changed_ = true; }
+  // Counts a call; the first of each name stops the process if no operation table lists it.
   void CountCall(std::string_view operation);
   LONG CallCount(const std::string& operation) const;
   LONG DelayOf(std::string_view operation) const;
@@ -171,7 +172,12 @@ class CPhoneModel {
   bool changed_ = false;
   CFaultTable imageFaults_;
   CFaultTable controlFaults_;
-  std::unordered_map<std::string, LONG> callCounts_;
+  // Looked up by the callers' string views, without a string made per call.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, LONG, NameHash, std::equal_to<>> callCounts_;
   std::unordered_map<std::thread::id, long> liveObjects_;
   CNotifier notifier_;  // last member: its thread ends first
 };
