@@ -4,7 +4,14 @@
 
 namespace tsl::qclsim {
 
+void CImageWriter::Flush() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
 void CImageWriter::Separate() {
+  if (sink_ && out_.size() >= kPiece) Flush();
   if (afterKey_) {
     afterKey_ = false;
     return;

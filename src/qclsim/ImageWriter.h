@@ -2,8 +2,10 @@
 // (the phonebook) saves without first building a copy of itself as a JSON tree.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qclsim/ImageNode.h"
@@ -12,7 +14,11 @@ namespace tsl::qclsim {
 
 class CImageWriter {
  public:
-  explicit CImageWriter(std::string& out) : out_(out) {}
+  using Sink = std::function<void(std::string_view)>;
+
+  // With a sink the text goes to it whenever a good piece has gathered, and at Flush.
+  explicit CImageWriter(std::string& out, Sink sink = {}) : out_(out), sink_(std::move(sink)) {}
+  void Flush();
 
   void BeginObject();
   void EndObject();
@@ -29,7 +35,10 @@ class CImageWriter {
   void Separate();  // the comma before a value, unless it is the first or follows its key
   void Text(std::string_view text);
 
+  static constexpr std::size_t kPiece = 1 << 20;
+
   std::string& out_;
+  Sink sink_;
   std::vector<bool> first_;  // per open object or array: nothing written in it yet
   bool afterKey_ = false;
 };

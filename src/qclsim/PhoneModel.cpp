@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -51,7 +52,8 @@ Json ParseImage(const std::string& path, std::string text, const CImageParser& p
 
 // The new image goes to a temporary file beside the old one and then replaces it by a
 // rename, so a reader (or a crash at any moment) sees the old image or the new, never a mix.
-void WriteImageAtomically(const std::string& path, const std::string& text) {
+// The text reaches the file in pieces as it is made, so the image is never whole in memory.
+void WriteImageAtomically(const std::string& path, const std::function<void(CImageWriter&)>& write) {
   const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   auto fail = [&](int err) {
@@ -60,13 +62,28 @@ void WriteImageAtomically(const std::string& path, const std::string& text) {
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
   };
   if (fd < 0) fail(errno);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+  auto put = [&](std::string_view text) {
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+  };
+  try {
+    std::string buffer;
+    CImageWriter out(buffer, put);
+    write(out);
+    buffer += '\n';
+    out.Flush();
+  } catch (const CSimError&) {
+    throw;
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
@@ -188,7 +205,7 @@ void CPhoneModel::Flush() {
 
 void CPhoneModel::SaveLocked() {
   if (!changed_ || !state_) return;
-  WriteImageAtomically(imagePath_, state_->Save() + "\n");
+  WriteImageAtomically(imagePath_, [&](CImageWriter& out) { state_->Save(out); });
   changed_ = false;
 }
 

@@ -56,15 +56,12 @@ class CSectionList {
     (LoadSection(root, Get<Sections>()), ...);
   }
   // The whole image as compact JSON text, its sections in the list's order.
-  std::string Save() const {
-    std::string text;
-    CImageWriter out(text);
+  void Save(CImageWriter& out) const {
     out.BeginObject();
     out.Key("version");
     out.Value(1LL);
     (SaveSection(out, Get<Sections>()), ...);
     out.EndObject();
-    return text;
   }
 
  private:
