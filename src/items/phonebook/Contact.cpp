@@ -290,10 +290,10 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
       hr = entry.AddField(type, BSTR(u""), field->GetLong());
     } else if (field->GetType() == VT_BSTR) {
       // The value's own text: a name is copied only as far as it is kept.
-      const BSTR stored = field->GetString();
-      std::u16string text = type == QCL_FIELD_NAME ? CutName(stored.str(), cut) : stored.str();
-      if (text.empty()) continue;
-      hr = entry.AddField(type, BSTR(std::move(text)), 0);
+      BSTR text = field->GetString();
+      if (type == QCL_FIELD_NAME) text = BSTR(CutName(text.str(), cut));
+      if (text.Empty()) continue;
+      hr = entry.AddField(type, text, 0);
     } else {
       continue;
     }
