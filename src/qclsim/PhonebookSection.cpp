@@ -160,8 +160,9 @@ void CallerGroupData::Reset() {
 }
 
 void CPhonebookSection::Capture(CImageParser& parser) {
-  for (auto [name, memory] : {std::pair{"phone", &phone}, {"sim", &sim}, {"voiceMailbox", &voiceMailbox}}) {
-    parser.Capture(std::string(kName) + "." + name + ".contacts",
+  for (const auto& list : {std::pair{"phone", &phone}, {"sim", &sim}, {"voiceMailbox", &voiceMailbox}}) {
+    CContactMemory* memory = list.second;
+    parser.Capture(std::string(kName) + "." + list.first + ".contacts",
                    [memory](const CImageNode& contact) { memory->TakeContact(contact); });
   }
 }
