@@ -1,5 +1,5 @@
-// The whole paths of a phonebook of N contacts (a name and three numbers each) on a copy of the
-// demo phone: the engine's read task and write task on the simulated phone (the image loaded at
+// The whole paths of a phonebook of N contacts (a name and three numbers each), and of a calendar
+// of N meetings, on a copy of the demo phone: the engine's read task and write task on the simulated phone (the image loaded at
 // the attach and saved at the removal), and the phonebook backup file saved and loaded. Each
 // reports its time per run and, as x_iconv, its ratio to iconv converting the same file in the
 // same run; the load reports the bytes the loaded tree holds per stored field, counted by the
@@ -103,12 +103,16 @@ const fs::path& WorkDir() {
   return dir;
 }
 
-// The demo phone with N contacts in its phone memory, written once per N.
-std::string ImageOf(int contacts) {
-  const fs::path path = WorkDir() / ("phone-" + std::to_string(contacts) + ".json");
-  if (fs::exists(path)) return path.string();
-  std::ifstream in(TSL_DEMO_PHONE);
-  nlohmann::ordered_json image = nlohmann::ordered_json::parse(in);
+// A part of the phone the paths are timed for: the engine item read and written, and how the
+// demo phone is given N records of it.
+struct Part {
+  const char* name;
+  TSLEngItem item;
+  void (*fill)(nlohmann::ordered_json& image, int records);
+};
+
+// N contacts of a name and three numbers each.
+const Part kContacts{"contacts", TSL_ENG_ITEM_CONTACTS, [](nlohmann::ordered_json& image, int contacts) {
   auto list = nlohmann::ordered_json::array();
   for (int i = 1; i <= contacts; ++i) {
     const std::string n = std::to_string(i);
@@ -117,7 +121,29 @@ std::string ImageOf(int contacts) {
   }
   image["phonebook"]["phone"]["capacity"] = contacts;
   image["phonebook"]["phone"]["contacts"] = std::move(list);
-  std::ofstream(path) << image.dump(2) << '\n';
+}};
+
+// N meetings, each the demo's first calendar entry under a subject of its own.
+const Part kCalendar{"calendar", TSL_ENG_ITEM_CALENDAR, [](nlohmann::ordered_json& image, int meetings) {
+  const nlohmann::ordered_json first = image["calendar"]["entries"][0];
+  auto list = nlohmann::ordered_json::array();
+  for (int i = 1; i <= meetings; ++i) {
+    nlohmann::ordered_json entry = first;
+    entry["location"] = i;
+    entry["fields"]["Subject"] = "Meeting " + std::to_string(i);
+    list.push_back(std::move(entry));
+  }
+  image["calendar"]["entries"] = std::move(list);
+}};
+
+// The demo phone with N records of the part, written once per part and N.
+std::string ImageOf(const Part& part, int records) {
+  const fs::path path = WorkDir() / (std::string(part.name) + "-" + std::to_string(records) + ".json");
+  if (fs::exists(path)) return path.string();
+  std::ifstream in(TSL_DEMO_PHONE);
+  nlohmann::ordered_json image = nlohmann::ordered_json::parse(in);
+  part.fill(image, records);
+  std::ofstream(path) << image.dump() << '\n';
   return path.string();
 }
 
@@ -147,8 +173,10 @@ class Bench {
     control = manager.As<IQclSimControl>();
     engine = std::make_unique<CEngine>(&events, &cache);
     engine->Initialize();
+  }
+  void Choose(TSLEngItem item) {
     engine->Select(0, false);
-    engine->Select(TSL_ENG_ITEM_CONTACTS, true);
+    engine->Select(item, true);
   }
   ~Bench() {
     control->Remove();
@@ -187,7 +215,8 @@ std::string BackupOf(int contacts) {
   const fs::path path = WorkDir() / ("phonebook-" + std::to_string(contacts) + ".csv");
   if (fs::exists(path)) return path.string();
   Bench& bench = TheBench();
-  bench.Attach(ImageOf(contacts));
+  bench.Choose(TSL_ENG_ITEM_CONTACTS);
+  bench.Attach(ImageOf(kContacts, contacts));
   bench.OnWorker([&] { bench.engine->ReadPhone(); });
   bench.Remove();
   bench.engine->WriteFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(path.string())));
@@ -220,10 +249,10 @@ void Timed(benchmark::State& state, double yardstick, Prepare prepare, Step step
   if (yardstick > 0) state.counters["x_iconv"] = perRun / yardstick;
 }
 
-void BM_ReadTask(benchmark::State& state) {
-  const int contacts = static_cast<int>(state.range(0));
-  const std::string image = ImageOf(contacts);
+void BM_ReadTask(benchmark::State& state, const Part& part) {
+  const std::string image = ImageOf(part, static_cast<int>(state.range(0)));
   Bench& bench = TheBench();
+  bench.Choose(part.item);
   Timed(state, IconvSeconds(image, "UTF-8"), [] {}, [&] {
     bench.Attach(image);
     bench.OnWorker([&] { bench.engine->ReadPhone(); });
@@ -232,10 +261,10 @@ void BM_ReadTask(benchmark::State& state) {
   if (bench.events.failures != 0) state.SkipWithError("the read reported failures");
 }
 
-void BM_WriteTask(benchmark::State& state) {
-  const int contacts = static_cast<int>(state.range(0));
-  const std::string image = ImageOf(contacts);
+void BM_WriteTask(benchmark::State& state, const Part& part) {
+  const std::string image = ImageOf(part, static_cast<int>(state.range(0)));
   Bench& bench = TheBench();
+  bench.Choose(part.item);
   bench.Attach(image);
   bench.OnWorker([&] { bench.engine->ReadPhone(); });
   bench.Remove();
@@ -275,8 +304,10 @@ void BM_LoadBackup(benchmark::State& state) {
   state.counters["bytes_per_field"] = static_cast<double>(liveBytes.load() - before) / static_cast<double>(values);
 }
 
-BENCHMARK(BM_ReadTask)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteTask)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadTask, contacts, kContacts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteTask, contacts, kContacts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadTask, calendar, kCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteTask, calendar, kCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveBackup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBackup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
