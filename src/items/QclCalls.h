@@ -8,6 +8,7 @@
 #include "platform/com.h"
 #include "platform/comerror.h"
 #include "platform/types.h"
+#include "items/ObjectPhoneItem.h"
 #include "items/PropertyPhoneItem.h"
 #include "taskapi/TaskContext.h"
 
@@ -101,4 +102,15 @@ void PutChosenValue(CTaskContext& ctx, CPropertyPhoneItem& value, int reportPit,
     else
       value.SetStatus(ITEM_WRITTEN);
   });
+}
+
+// Keeps the value a get gave as a new child `pit` of the record (when its row has room); a
+// failed get is reported for pit instead, and nothing is kept.
+template <class Value>
+void KeepReadOrReport(CTaskContext& ctx, CObjectPhoneItem& record, int pit, HRESULT hr, const Value& value) {
+  if (FAILED(hr)) {
+    ctx.ReportFailure(hr, pit);
+    return;
+  }
+  if (auto* child = record.AddChildAs<CPropertyPhoneItem>(pit)) SetRead(*child, value);
 }

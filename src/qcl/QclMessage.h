@@ -110,4 +110,11 @@ struct IQclLegacyMessageService : IUnknown {
   virtual HRESULT GetMessage(LONG memoryFlag, LONG index, IQclLegacyMessage** message, LONG reserved) = 0;
   virtual HRESULT GetPhoneMemoryCount(LONG* count) = 0;  // memory 2
   virtual HRESULT GetSimMemoryCount(LONG* count) = 0;    // memory 1
+  // SMS settings: the reply flags and the parameter sets by index from 1 (their count through
+  // IQclLegacySmsSetCount of QclSmsSettings.h); GetAdapterError answers the same number as
+  // GetLastError.
+  virtual HRESULT GetReplySettings(LONG* confirmationRequest, LONG* replyPath) = 0;
+  virtual HRESULT GetSmsSet(LONG index, BSTR* name, BYTE* protocolId, BYTE* dataCoding, BYTE* validity,
+                            BSTR* serviceCenter) = 0;
+  virtual HRESULT GetAdapterError(LONG* error) = 0;
 };

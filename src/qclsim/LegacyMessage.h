@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qcl/QclMessage.h"
+#include "qcl/QclSmsSettings.h"
 #include "qclsim/ImageNode.h"
 #include "qclsim/MessageRecords.h"
 #include "qclsim/QclSimMessages.h"
@@ -57,12 +58,18 @@ class CLegacyMessage final : public CSimObject<IQclLegacyMessage, IQclSimMessage
   LegacyMessageRecord record_;
 };
 
-class CLegacyMessageService final : public CSimObject<IQclLegacyMessageService> {
+class CLegacyMessageService final : public CSimObject<IQclLegacyMessageService, IQclLegacySmsSetCount> {
  public:
   HRESULT GetLastError(LONG* error) override;
   HRESULT GetMessage(LONG memoryFlag, LONG index, IQclLegacyMessage** message, LONG reserved) override;
   HRESULT GetPhoneMemoryCount(LONG* count) override;
   HRESULT GetSimMemoryCount(LONG* count) override;
+  HRESULT GetReplySettings(LONG* confirmationRequest, LONG* replyPath) override;
+  HRESULT GetSmsSet(LONG index, BSTR* name, BYTE* protocolId, BYTE* dataCoding, BYTE* validity,
+                    BSTR* serviceCenter) override;
+  HRESULT GetSetCount(LONG* count) override;
+  // The service's one error number for both interfaces, as GetLastError answers it.
+  HRESULT GetAdapterError(LONG* error) override;
 };
 
 }  // namespace tsl::qclsim

@@ -6,6 +6,7 @@
 #include "qclsim/MessageObject.h"
 #include "qclsim/MessageSection.h"
 #include "qclsim/OperationTable.h"
+#include "qclsim/SmsSettings.h"
 
 namespace tsl::qclsim {
 
@@ -21,10 +22,7 @@ const COperationTable kOperations{
 
 constexpr LONG kTemplatesFolder = 5;
 
-bool IsGsm(CCall& call) {
-  const LONG network = call.Phone().Get<CConnectionSection>().networkType;
-  return network == 1 || network == 5 || network == 6;
-}
+bool IsGsm(CCall& call) { return call.Phone().Get<CConnectionSection>().IsGsm(); }
 
 // The preset templates occupy the lowest locations of the templates folder's phone memory.
 LONG PresetCount(CCall& call) { return IsGsm(call) ? 20 : 15; }
@@ -206,6 +204,12 @@ HRESULT CMessageService::GetFolders(VARIANT* numbers, VARIANT* names) {
   }
   *numbers = VARIANT(std::move(numberArray));
   *names = VARIANT(std::move(nameArray));
+  return S_OK;
+}
+
+HRESULT CMessageService::QueryOther(REFIID iid, void** out) {
+  if (iid != IID_IQclSmsSettings) return E_NOINTERFACE;
+  *out = static_cast<IQclSmsSettings*>(tsl::com::MakeObject<CSmsSettings>().Detach());
   return S_OK;
 }
 

@@ -25,6 +25,10 @@ class CMessageService final : public CSimObject<IQclMessageService, IQclMessageS
   HRESULT CreateFolder(IUnknown* folder) override;
   HRESULT DeleteFolder(BYTE folder) override;
   HRESULT GetFolders(VARIANT* numbers, VARIANT* names) override;
+
+ protected:
+  // The SMS settings interface (IQclSmsSettings) is an object of its own (SmsSettings.h).
+  HRESULT QueryOther(REFIID iid, void** out) override;
 };
 
 class CMsgFolderObject final : public CSimObject<IQclMsgFolder> {

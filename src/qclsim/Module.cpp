@@ -27,6 +27,8 @@
 #include "qclsim/NotepadService.h"
 #include "qclsim/TodoService.h"
 #include "qclsim/VoiceMemoService.h"
+// FM radio.
+#include "qclsim/RadioService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -84,6 +86,8 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclSimLegacyMessage, "legacy message", nullptr, &FactoryOf<tsl::qclsim::CLegacyMessage>},
     Service(QclSlot::MessageService, nullptr, &FactoryOf<tsl::qclsim::CMessageService>),
     {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
+    // FM radio.
+    Service(QclSlot::RadioService, nullptr, &FactoryOf<tsl::qclsim::CRadioService>),
 });
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

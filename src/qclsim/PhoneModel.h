@@ -31,6 +31,10 @@
 #include "qclsim/VoiceMemoSection.h"
 // Messages.
 #include "qclsim/MessageSection.h"
+// SMS settings.
+#include "qclsim/SmsSettingsSection.h"
+// FM radio.
+#include "qclsim/RadioSection.h"
 
 namespace tsl::qclsim {
 
@@ -105,8 +109,12 @@ using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSect
                               // calendar
                               CCalendarServiceSection, CIndexedCalendarSection, CLegacyCalendarSection,
                               CWapSection, CGprsSection, CBluetoothSection,
+                              // FM radio
+                              CRadioSection,
                               // messages
                               CMessageSection,
+                              // SMS settings
+                              CSmsSettingsSection,
                               CFaultsSection>;
 
 // A failure of the simulator itself (an image that cannot be read or written), with the

@@ -39,6 +39,10 @@ class CConnectionSection {
   void Load(const CImageNode& node);
   void SaveTo(Json& image) const;
 
+  // Which kinds of network the phone speaks; a dual phone (5) speaks both.
+  bool IsGsm() const { return networkType == 1 || networkType == 5 || networkType == 6; }
+  bool IsTdma() const { return networkType == 2 || networkType == 5; }
+
   LONG networkType = 0;
   LONG mediaType = 0;
   LONG port = 1;

@@ -73,6 +73,19 @@ class PhoneItemTest : public enginetest::SimPhoneTest {
     return record;
   }
 
+  // The events raised since the last call, without the progress reports.
+  std::vector<std::string> Errors() {
+    std::vector<std::string> lines;
+    for (const std::string& line : events.Take())
+      if (line.rfind("ProgressResp", 0) != 0) lines.push_back(line);
+    return lines;
+  }
+  // The total of the first progress report among the events not yet taken.
+  long ProgressTotal() {
+    for (const std::string& line : events.Lines())
+      if (line.rfind("ProgressResp(", 0) == 0) return std::stol(line.substr(13));
+    return -1;
+  }
   // The events raised since the last call, of one kind only.
   std::vector<std::string> Taken(const std::string& kind) {
     std::vector<std::string> lines;

@@ -99,6 +99,20 @@ const BadImage kBadImages[] = {
      "\"voiceMemos[0].recordTime\": expected a time as YYYY-MM-DDTHH:MM:SS"},
     {"memo sound", [](Json& j) { j["voiceMemos"][1]["sound"] = "52x9"; },
      "\"voiceMemos[1].sound\": expected hexadecimal digits"},
+    // SMS settings.
+    {"sms set count below the sets", [](Json& j) { j["smsSettings"]["setCount"] = 2; },
+     "\"smsSettings.setCount\": below the number of sets listed"},
+    {"sms set byte", [](Json& j) { j["smsSettings"]["gsmSets"][1]["validityPeriod"] = 256; },
+     "\"smsSettings.gsmSets[1].validityPeriod\": expected a value from 0 to 255, not 256"},
+    // FM radio.
+    {"radio index twice", [](Json& j) { j["radio"]["channels"][1]["index"] = 0; },
+     "\"radio.channels[1].index\": a second channel with this index"},
+    {"radio index of an empty position", [](Json& j) { j["radio"]["channels"][0]["index"] = 255; },
+     "\"radio.channels[0].index\": expected a value from 0 to 254, not 255"},
+    {"radio position", [](Json& j) { j["radio"]["sets"][1]["positions"][2] = 256; },
+     "\"radio.sets[1].positions[2]\": expected an integer from 0 to 255"},
+    {"radio frequency", [](Json& j) { j["radio"]["channels"][2]["frequency"] = "101.1"; },
+     "\"radio.channels[2].frequency\": expected a number"},
 };
 
 class ImageErrors : public SimTest, public ::testing::WithParamInterface<BadImage> {};

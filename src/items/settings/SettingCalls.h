@@ -25,13 +25,21 @@ inline tsl::com::ComPtr<IQclSetting> SettingOrReport(CTaskContext& ctx, LONG id,
   return setting;
 }
 
-// Stores a number into a setting and the setting into the phone; false once a failure is
-// reported for pit.
-inline bool StoreSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, SHORT value, int pit) {
-  HRESULT hr = setting.SetValue(value);
+// Stores the setting into the phone once `put` (the result of changing it) succeeded; false
+// once a failure is reported for pit. A refused change is not stored.
+inline bool StoreChangedSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, HRESULT put, int pit) {
+  HRESULT hr = put;
   if (SUCCEEDED(hr)) hr = TaskService<IQclSettingsService>(ctx)->SetSetting(id, &setting);
   if (FAILED(hr)) ctx.ReportFailure(hr, pit);
   return SUCCEEDED(hr);
+}
+
+// Stores a number, or a text, into a setting and the setting into the phone.
+inline bool StoreSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, SHORT value, int pit) {
+  return StoreChangedSettingOrReport(ctx, id, setting, setting.SetValue(value), pit);
+}
+inline bool StoreSettingOrReport(CTaskContext& ctx, LONG id, IQclSetting& setting, const BSTR& text, int pit) {
+  return StoreChangedSettingOrReport(ctx, id, setting, setting.SetTextValue(text), pit);
 }
 
 // The adapter errors with which a legacy phonebook memory says it has no (further) entry.
