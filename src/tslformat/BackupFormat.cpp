@@ -131,16 +131,19 @@ std::u16string UnescapeText(std::u16string_view text) {
 
 std::u16string FormatDate(const DateTime& date) {
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.year, date.month, date.day, date.hour,
+  // The year as its digits: 100 is "100", as the engine has always written it.
+  std::snprintf(text, sizeof text, "%d-%02d-%02dT%02d:%02d", date.year, date.month, date.day, date.hour,
                 date.minute);
   return std::u16string(text, text + std::strlen(text));
 }
 
 std::optional<DateTime> ParseDate(std::u16string_view text) {
-  if (text.size() != 16 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':')
-    return std::nullopt;
-  const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2),
-             hour = Digits(text, 11, 2), minute = Digits(text, 14, 2);
+  const std::size_t dash = text.find(u'-');
+  if (dash == 0 || dash == std::u16string_view::npos || dash > 4) return std::nullopt;
+  const std::u16string_view rest = text.substr(dash);  // "-MM-DDTHH:MM"
+  if (rest.size() != 12 || rest[3] != u'-' || rest[6] != u'T' || rest[9] != u':') return std::nullopt;
+  const auto year = Digits(text, 0, dash), month = Digits(rest, 1, 2), day = Digits(rest, 4, 2),
+             hour = Digits(rest, 7, 2), minute = Digits(rest, 10, 2);
   if (!year || !month || !day || !hour || !minute) return std::nullopt;
   if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59)
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "ComFixture.h"
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -187,7 +189,10 @@ HRESULT CreateEngine(ComPtr<ITSLEngine>& engine, const char* progId) {
 }
 
 void EngineTest::SetUp() {
-  imagePath_ = TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+  // A parameterised test's name holds a '/'.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  imagePath_ = TempDir() + "/" + name + ".json";
   std::filesystem::copy_file(TSL_DEMO_PHONE, imagePath_, std::filesystem::copy_options::overwrite_existing);
   CLSID managerClass{};
   ASSERT_EQ(CLSIDFromProgID(kQclSimTerminalManagerProgId, &managerClass), S_OK);

@@ -93,7 +93,8 @@ bool CarriesFault(const Event& event) {
   return false;
 }
 
-class FaultSweep : public EngineTest {
+// One test per phase, so that the phases run side by side.
+class FaultSweep : public EngineTest, public ::testing::WithParamInterface<Phase> {
  protected:
   // Hundreds of tasks: the phone's long pauses are shortened for them, not skipped.
   void SetUp() override {
@@ -169,7 +170,8 @@ class FaultSweep : public EngineTest {
   }
 };
 
-TEST_F(FaultSweep, EveryFailureIsHeardAndNothingHangsOrBreaks) {
+TEST_P(FaultSweep, EveryFailureIsHeardAndNothingHangsOrBreaks) {
+  const Phase phase = GetParam();
   const std::vector<std::string> operations = Operations();
   ASSERT_FALSE(operations.empty());
   ASSERT_EQ(engine_->Select(TSL_ENG_ITEM_PHONE, VARIANT_TRUE), S_OK);
@@ -177,40 +179,42 @@ TEST_F(FaultSweep, EveryFailureIsHeardAndNothingHangsOrBreaks) {
   std::set<std::string> silentSeen;
   int serial = 0;
   for (const char* image : {TSL_DEMO_PHONE, TSL_LEGACY_PHONE}) {
-    // The writes go first, with the memory of one clean read; the faulted reads replace it.
+    // A write needs the memory of one clean read; the faulted reads replace it.
     ASSERT_TRUE(Attach(Fresh(image, serial++)));
     ASSERT_EQ(Run(Phase::Read, ""), "");
-    for (const Phase phase : {Phase::Write, Phase::Attach, Phase::Erase, Phase::Read}) {
-      for (const std::string& operation : operations) {
-        for (const LONG times : {LONG{1}, QCLSIM_ALWAYS}) {
-          const std::string where = std::filesystem::path(image).filename().string() + " " + Name(phase) + " " +
-                                    operation + (times == 1 ? " once" : " always") + ": ";
-          const std::string path = Fresh(image, serial++);
-          if (phase != Phase::Attach && !Attach(path)) problems.push_back(where + "a fresh phone did not attach");
-          ASSERT_EQ(control_->SetFault(BSTR(Utf8ToUtf16(operation)), times, kFault, kFaultAdapterError), S_OK);
-          const LONG before = CallCounts({operation}).at(operation);
-          if (const std::string problem = Run(phase, path); !problem.empty()) problems.push_back(where + problem);
-          const bool called = CallCounts({operation}).at(operation) > before;
-          control_->ClearFaults();
-          if (called && !HeardFault(operation)) {
-            if (IsSilent(operation, phase))
-              silentSeen.insert(operation + " " + Name(phase));
-            else
-              problems.push_back(where + "failed unheard; events:" + EventList());
-          }
-          // What the failing phone saved is a phone the next attach takes.
-          control_->Remove();
-          if (!Attach(path)) problems.push_back(where + "the image no longer loads");
+    for (const std::string& operation : operations) {
+      for (const LONG times : {LONG{1}, QCLSIM_ALWAYS}) {
+        const std::string where = std::filesystem::path(image).filename().string() + " " + Name(phase) + " " +
+                                  operation + (times == 1 ? " once" : " always") + ": ";
+        const std::string path = Fresh(image, serial++);
+        if (phase != Phase::Attach && !Attach(path)) problems.push_back(where + "a fresh phone did not attach");
+        ASSERT_EQ(control_->SetFault(BSTR(Utf8ToUtf16(operation)), times, kFault, kFaultAdapterError), S_OK);
+        const LONG before = CallCounts({operation}).at(operation);
+        if (const std::string problem = Run(phase, path); !problem.empty()) problems.push_back(where + problem);
+        const bool called = CallCounts({operation}).at(operation) > before;
+        control_->ClearFaults();
+        if (called && !HeardFault(operation)) {
+          if (IsSilent(operation, phase))
+            silentSeen.insert(operation + " " + Name(phase));
+          else
+            problems.push_back(where + "failed unheard; events:" + EventList());
         }
+        // What the failing phone saved is a phone the next attach takes.
+        control_->Remove();
+        if (!Attach(path)) problems.push_back(where + "the image no longer loads");
       }
     }
   }
   for (const Silent& silent : kSilent) {
+    if (std::string(silent.phase) != Name(phase)) continue;
     EXPECT_TRUE(silentSeen.count(std::string(silent.operation) + " " + silent.phase))
         << silent.operation << " " << silent.phase << " is listed as silent but never failed unheard";
   }
   for (const std::string& problem : problems) ADD_FAILURE() << problem;
 }
+
+INSTANTIATE_TEST_SUITE_P(Phases, FaultSweep, ::testing::Values(Phase::Write, Phase::Attach, Phase::Erase, Phase::Read),
+                         [](const ::testing::TestParamInfo<Phase>& info) { return std::string(Name(info.param)); });
 
 }  // namespace
 }  // namespace comtest

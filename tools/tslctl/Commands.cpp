@@ -11,6 +11,8 @@
 
 #include "platform/registry.h"
 #include "tslctl/Console.h"
+#include "tslctl/Export.h"
+#include "tslctl/Import.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Install.h"
 #include "tslctl/Items.h"
@@ -64,12 +66,6 @@ CFailure NoBackupFiles(const fs::path& dir) {
   return CFailure("no backup files in " + dir.string() + " (looked for " + Join(names) + ")");
 }
 
-// "phonebook.csv" gives "phonebook.partial.csv".
-std::string PartialName(const std::string& fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
-}
-
 // The complete backup files present in dir.
 std::vector<ChosenFile> PresentFiles(const fs::path& dir) {
   std::vector<ChosenFile> files;
@@ -86,15 +82,6 @@ bool HadErrors(const std::vector<LONG>& errorItems, LONG top) {
 }
 
 // The local time as "YYYY-MM-DDTHH:MM:SS".
-std::string NowText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return text;
-}
-
 std::set<std::string> FileNames(const fs::path& dir) {
   std::set<std::string> names;
   std::error_code error;
@@ -558,6 +545,9 @@ int RunCommand(const Options& options) {
   if (c == "sim-fit") return SimFit(options);
   if (c == "register") return Register(options);
   if (c == "unregister") return Unregister(options);
+  // Export to and import from vCard and iCalendar.
+  if (c == "export") return Export(options);
+  if (c == "import") return Import(options);
   return RunScript(options);
 }
 

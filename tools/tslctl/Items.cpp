@@ -108,4 +108,9 @@ const char* BackupFileName(LONG item) {
   return nullptr;
 }
 
+std::string PartialName(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return fileName.substr(0, dot) + ".partial" + fileName.substr(dot);
+}
+
 }  // namespace tslctl

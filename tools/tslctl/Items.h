@@ -43,5 +43,7 @@ using BackupFile = tsleng::BackupFileRow;
 std::span<const BackupFile> BackupFiles();
 // The file name of the top-level item's backup file; null for any other item.
 const char* BackupFileName(LONG item);
+// The name a part read with errors is saved under: "phonebook.csv" gives "phonebook.partial.csv".
+std::string PartialName(const std::string& fileName);
 
 }  // namespace tslctl

@@ -1,6 +1,7 @@
 #include "tslctl/Manifest.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -53,6 +54,15 @@ std::vector<ManifestFile> FilesFrom(const Json& list, const fs::path& path) {
 }
 
 }  // namespace
+
+std::string NowText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
 
 void Manifest::DropPart(std::vector<ManifestFile>& list, const std::string& part) {
   std::erase_if(list, [&](const ManifestFile& f) { return f.part == part; });

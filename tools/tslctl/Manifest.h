@@ -34,6 +34,9 @@ struct Manifest {
   bool IsPartial(const std::string& name) const;
 };
 
+// The local time now as a manifest's date ("2024-05-10T09:00:00").
+std::string NowText();
+
 // The manifest in dir; none when dir has no backup.json. Throws CFailure for one that cannot be
 // read or is not a manifest, naming the file.
 std::optional<Manifest> ReadManifest(const std::filesystem::path& dir);

@@ -1,6 +1,7 @@
 #include "tslctl/Options.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tslctl {
 
@@ -53,6 +54,16 @@ constexpr CommandInfo kCommands[] = {
      false, false, false, false, false},
     {"unregister", "unregister", "Removes the registration of the engine and the simulated phone.", 0, 0, false,
      false, false, false, false},
+    // Export to and import from vCard and iCalendar.
+    {"export", "export DIR OUT",
+     "Writes the backup in DIR as OUT/contacts.vcf (vCard 4.0), OUT/calendar.ics (iCalendar) and\n"
+     "OUT/messages.json, each when DIR holds its backup file; needs no phone.",
+     2, 2, false, false, false, false, false},
+    {"import", "import FILE... DIR",
+     "Reads vCard (.vcf) and iCalendar (.ics) files and writes them into DIR as backup files with their\n"
+     "manifest, for `tslctl restore DIR`. What the phone has no place for is named in a warning; a\n"
+     "malformed file is an error naming the file and line, and then nothing is written. Needs no phone.",
+     2, SIZE_MAX, false, false, false, false, false},
     {"script", "script [FILE]",
      "Runs one engine call per line from FILE (default: standard input) and prints every result and event\n"
      "in a stable form (see README.md, \"The client: tslctl\").",
