@@ -12,6 +12,9 @@ enum ModelTrait : unsigned {
   kModelShortFolderNames = 1u << 2,  // message folder names are cut to 14 characters
   kModelNoCallListErase = 1u << 3,   // the call register lists cannot be erased (feature 2)
   kModelNoPhonebookView2 = 1u << 4,  // the phonebook has no view 2: it is written as view 0
+  // A legacy profile's ringing option codes mean other things (8: only the caller groups of
+  // the profile's mask ring).
+  kModelLateRingingOptions = 1u << 5,
 };
 
 struct ProductCodeEntry {
@@ -36,8 +39,8 @@ inline constexpr std::array<ProductCodeEntry, kProductCodeCount> kProductCodes =
     {"RH-17", 11, 0},
     {"RH-19", 12, 0},
     {"RH-20", 13, 0},
-    {"NPL-1", 14, kModelLegacy},
-    {"NPL-2", 15, kModelLegacy},
+    {"NPL-1", 14, kModelLegacy | kModelLateRingingOptions},
+    {"NPL-2", 15, kModelLegacy | kModelLateRingingOptions},
     {"NHM-5", 16, kModelLegacy},
     {"NHM-6", 17, kModelLegacy},
     {"NHM-9", 18, kModelLegacy},

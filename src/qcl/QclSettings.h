@@ -1,9 +1,10 @@
-// The settings service: phone settings by number, each handed out as a setting object, and
-// the legacy models' settings through the phone service.
+// The settings service: phone settings by number, each handed out as a setting object, the
+// flashlight flags, and the legacy models' settings through the phone service.
 #pragma once
 
 #include "platform/bstr.h"
 #include "platform/types.h"
+#include "platform/variant.h"
 #include "qcl/QclServices.h"
 
 // Setting numbers of the settings service.
@@ -18,6 +19,9 @@ struct IQclSettingsService : IUnknown {
   // SetSetting stores it under the same number.
   virtual HRESULT GetSetting(LONG id, IQclSetting** setting) = 0;
   virtual HRESULT SetSetting(LONG id, IQclSetting* setting) = 0;
+  // The flashlight flags in the phone's positions: a VT_ARRAY | VT_BOOL of VARIANT_BOOL values.
+  virtual HRESULT GetFlashlightSettings(VARIANT* settings) = 0;
+  virtual HRESULT PutFlashlightSettings(const VARIANT& settings) = 0;
 };
 
 // One setting: a number (any-key answer, phonebook view) or a text (welcome text). The calls

@@ -29,6 +29,8 @@
 #include "qclsim/VoiceMemoService.h"
 // FM radio.
 #include "qclsim/RadioService.h"
+// Profiles.
+#include "qclsim/ProfileService.h"
 
 #define QCLSIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -88,6 +90,8 @@ constexpr auto kServed = std::to_array<ServedClass>({
     {CLSID_QclMsgFolder, "message folder", nullptr, &FactoryOf<tsl::qclsim::CMsgFolderObject>},
     // FM radio.
     Service(QclSlot::RadioService, nullptr, &FactoryOf<tsl::qclsim::CRadioService>),
+    // Profiles.
+    Service(QclSlot::ProfileService, nullptr, &FactoryOf<tsl::qclsim::CProfileService>),
 });
 
 ClassRegistration RegistrationOf(const ServedClass& served) {

@@ -35,6 +35,8 @@
 #include "qclsim/SmsSettingsSection.h"
 // FM radio.
 #include "qclsim/RadioSection.h"
+// Profiles.
+#include "qclsim/ProfileSection.h"
 
 namespace tsl::qclsim {
 
@@ -102,6 +104,8 @@ class CSectionList {
 };
 
 using PhoneState = CSectionList<CIdentitySection, CConnectionSection, CClockSection, CPhonebookSection, CToneSection,
+                              // Profiles.
+                              CProfileSection,
                               // Settings and MMS.
                               CSettingsSection, CMmsSection,
                               // Notes, to-do list and voice memos.

@@ -1,9 +1,11 @@
 // The phone's settings by number, as the settings service and the legacy settings interface
-// answer them: the welcome text, the any-key answer and the phonebook view.
+// answer them: the welcome text, the any-key answer and the phonebook view; and the flashlight
+// flags.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "qclsim/ImageNode.h"
@@ -32,9 +34,15 @@ class CSettingsSection {
   std::u16string welcomeText;
   SHORT anyKeyAnswer = 0;
   SHORT phonebookView = 0;
+  // Flashlight settings.
+  // The flashlight flags as VARIANT_BOOL values, in the phone's positions; a phone without the
+  // member has none.
+  std::vector<VARIANT_BOOL> flashlight;
+  void StoreFlashlight(std::vector<VARIANT_BOOL> flags);
 
  private:
   bool present_ = false;  // written back when the image had it or a setting was stored
+  bool flashlightListed_ = false;  // the member is written back when the image had it
 };
 
 }  // namespace tsl::qclsim

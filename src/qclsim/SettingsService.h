@@ -1,4 +1,5 @@
-// The settings service: the phone's settings by number, on current models.
+// The settings service: the phone's settings by number and its flashlight flags, on current
+// models.
 #pragma once
 
 #include "qcl/QclSettings.h"
@@ -10,6 +11,8 @@ class CSettingsService final : public CSimObject<IQclSettingsService> {
  public:
   HRESULT GetSetting(LONG id, IQclSetting** setting) override;
   HRESULT SetSetting(LONG id, IQclSetting* setting) override;
+  HRESULT GetFlashlightSettings(VARIANT* settings) override;
+  HRESULT PutFlashlightSettings(const VARIANT& settings) override;
 };
 
 }  // namespace tsl::qclsim

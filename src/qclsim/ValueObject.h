@@ -29,6 +29,15 @@ class CValueObject : public CSimObject<Interfaces...> {
     field = static_cast<V>(value);
     return S_OK;
   }
+  // A value the phone would never give is refused, as the phone refuses it.
+  template <class V, class T>
+  HRESULT PutValueIf(std::string_view operation, V& field, T value, bool valid) {
+    CCall call = this->Enter(operation, Needs::Nothing);
+    if (call.Failed()) return call.Result();
+    if (!valid) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+    field = static_cast<V>(value);
+    return S_OK;
+  }
   HRESULT PutText(std::string_view operation, std::u16string& field, const BSTR& value) {
     CCall call = this->Enter(operation, Needs::Nothing);
     if (call.Failed()) return call.Result();

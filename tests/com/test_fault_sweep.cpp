@@ -58,6 +58,10 @@ constexpr Silent kSilent[] = {
     {"LegacyCalendarService.EntryDone", "read",
      "the legacy calendar's acknowledgement of an entry taken over: the entry is in memory already and its result "
      "is not asked for"},
+    // Profiles: the profile service has no profile at some of the indexes asked, and says so only
+    // by failing the read.
+    {"ProfileService.ReadProfile", "read", "a profile index the phone cannot read is skipped: no profile is there"},
+    {"ProfileService.ReadProfile", "erase", "an erase resets only the profiles the phone can read"},
 };
 
 // Failures the engine reports with a number of its own in place of the phone's, by operation

@@ -164,6 +164,7 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   fs::remove(dir_ / "b" / "messages.csv");
   fs::remove(dir_ / "b" / "advanced.csv");
   fs::remove(dir_ / "b" / "fun.csv");
+  fs::remove(dir_ / "b" / "profiles.csv");
   r = Run({"restore", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;

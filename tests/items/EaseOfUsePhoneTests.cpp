@@ -356,6 +356,8 @@ class EmptyHandedServices final : public tsl::com::Object<IQclSettingsService, I
     return S_OK;
   }
   HRESULT SetSetting(LONG, IQclSetting*) override { return ++calls, S_OK; }
+  HRESULT GetFlashlightSettings(VARIANT*) override { return ++calls, E_NOTIMPL; }
+  HRESULT PutFlashlightSettings(const VARIANT&) override { return ++calls, E_NOTIMPL; }
   HRESULT GetSettings(IQclMmsSettings** settings) override {
     ++calls;
     *settings = nullptr;

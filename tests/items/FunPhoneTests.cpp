@@ -445,6 +445,8 @@ class EmptyHandedServices final : public tsl::com::Object<IQclSettingsService, I
  public:
   HRESULT GetSetting(LONG, IQclSetting** setting) override { return *setting = nullptr, S_OK; }
   HRESULT SetSetting(LONG, IQclSetting*) override { return S_OK; }
+  HRESULT GetFlashlightSettings(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT PutFlashlightSettings(const VARIANT&) override { return E_NOTIMPL; }
   HRESULT LoadSettings() override { return S_OK; }
   HRESULT SaveSettings() override { return S_OK; }
   HRESULT ClearSettings() override { return S_OK; }

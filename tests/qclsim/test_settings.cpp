@@ -61,7 +61,10 @@ TEST_F(Settings, ASettingIsACopyUntilSetSettingStoresItUnderItsOwnNumber) {
   view.Reset();
   service.Reset();
   ASSERT_EQ(control_->Flush(), S_OK);
-  EXPECT_EQ(ReadJson(path)["settings"], (Json{{"welcomeText", "Hei"}, {"anyKeyAnswer", -1}, {"phonebookView", 1}}));
+  EXPECT_EQ(ReadJson(path)["settings"], (Json{{"welcomeText", "Hei"},
+                                              {"anyKeyAnswer", -1},
+                                              {"phonebookView", 1},
+                                              {"flashlight", Json::array({true, false, true})}}));
 }
 
 TEST_F(Settings, LegacyModelsAnswerOnlyThroughThePhoneServicesLegacySettings) {

@@ -6,9 +6,9 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/ToneList.h"
 #include "qcl/QclPhonebook.h"
 #include "platform/exceptions.h"
-#include "qcl/QclTone.h"
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -186,41 +186,9 @@ bool CCallerGroup::WriteIcon(CTaskContext& ctx, IQclCallerGroup& group, const CP
 }
 
 LONG CCallerGroup::ValidateRingingTone(CTaskContext& ctx, LONG tone) {
-  // A tone list that cannot be read leaves the tone as it is, and says so.
-  ComPtr<IQclToneList> list;
-  const bool listed = Guarded(ctx, PIT_PROFILE, false, [&] {
-    const HRESULT hr = TaskService<IQclToneService>(ctx)->GetToneList(&list);
-    if (SUCCEEDED(hr) && list) return true;
-    ctx.ReportFailure(FAILED(hr) ? hr : E_POINTER, PIT_PROFILE);
-    return false;
-  });
-  if (!listed) return tone;
-  LONG count = 0;
-  if (const HRESULT hr = list->GetToneCount(&count); FAILED(hr)) {
-    ctx.ReportFailure(hr, PIT_PROFILE);
-    return tone;
+  switch (LookUpTone(ctx, tone).outcome) {
+    case ToneLookup::kUnknown:
+    case ToneLookup::kUsable: return tone;
+    default: return 0;
   }
-  bool found = false;
-  for (LONG position = 0; position < count; ++position) {
-    ComPtr<IQclTone> entry;
-    if (const HRESULT hr = list->GetTone(position, &entry); FAILED(hr) || !entry) {
-      ctx.ReportFailure(FAILED(hr) ? hr : E_POINTER, PIT_PROFILE);
-      return tone;
-    }
-    SHORT id = 0;
-    if (const HRESULT hr = entry->GetToneId(&id); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_PROFILE);
-      return tone;
-    }
-    if (id != tone) continue;
-    found = true;
-    // A flag that cannot be read does not bar the tone.
-    SHORT flag = -1;
-    if (const HRESULT hr = entry->GetToneFlag(&flag); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_PROFILE);
-    } else if (flag == 0) {
-      return 0;
-    }
-  }
-  return found ? tone : 0;
 }
