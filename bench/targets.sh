@@ -9,7 +9,8 @@ build=$(cd "${1:-build}" && pwd)
 runs=${TSL_BENCH_RUNS:-5}
 tslctl=$build/bin/tslctl
 [ -x "$tslctl" ] || { echo "targets: no $tslctl; build first" >&2; exit 2; }
-command -v jq >/dev/null || { echo "targets: needs jq" >&2; exit 2; }
+# jq reads the benchmark output and edits the phone copies; time measures the peak memory.
+TSL_DEPS_EXTRA="jq time" bash scripts/deps.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tsl-targets-XXXXXX")
 trap 'rm -rf "$work"' EXIT
