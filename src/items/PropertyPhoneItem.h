@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "items/CompactValue.h"
 #include "items/PhoneItem.h"
 #include "platform/variant.h"
 
@@ -35,12 +36,14 @@ class CPropertyPhoneItem : public CPhoneItem {
   BSTR GetString() const;
   // A copy of the array; null when the value holds none or it cannot be copied.
   std::unique_ptr<SAFEARRAY> GetArray() const;
-  const VARIANT& GetVariant() const noexcept { return value; }
+  // A copy of the value: the tree keeps it in a compact form of its own.
+  VARIANT GetVariant() const;
+  VARTYPE GetType() const noexcept { return value.Type(); }
 
  private:
   VARIANT Converted(VARTYPE vt) const;
 
-  VARIANT value;
+  CCompactValue value;
 };
 
 // A value just read from the phone: stored as read, with no failure and no adapter error.

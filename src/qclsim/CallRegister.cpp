@@ -42,10 +42,20 @@ void CCallRegister::Load(const CImageNode& node) {
   }
 }
 
-Json CCallRegister::Save() const {
-  Json list = Json::array();
-  for (const ContactEntry& entry : entries_) list.push_back({{"fields", SaveFields(entry)}});
-  return {{"capacity", capacity_}, {"entries", std::move(list)}};
+void CCallRegister::WriteTo(CImageWriter& out) const {
+  out.BeginObject();
+  out.Key("capacity");
+  out.Value(static_cast<long long>(capacity_));
+  out.Key("entries");
+  out.BeginArray();
+  for (const ContactEntry& entry : entries_) {
+    out.BeginObject();
+    out.Key("fields");
+    WriteFields(out, entry);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
 }
 
 }  // namespace tsl::qclsim

@@ -25,7 +25,7 @@ class CCallRegister final : public CEntryStore {
 
   bool Empty() const { return entries_.empty(); }
   void Load(const CImageNode& node);
-  Json Save() const;
+  void WriteTo(CImageWriter& out) const;
 
  private:
   LONG capacity_;

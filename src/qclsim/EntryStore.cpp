@@ -10,23 +10,23 @@ namespace {
 constexpr long kMaxLong = 0x7FFFFFFF;
 constexpr long kMinLong = -kMaxLong - 1;
 
-ContactField LoadField(const CImageNode& node) {
-  const Json& v = node.Value();
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer()) {
-    node.FailHere("expected [type, text] or [type, number]");
-  }
+// The field's node (and its path) is made only for a failure: a phonebook has many fields.
+ContactField LoadField(const CImageNode& list, std::size_t index) {
+  const Json& v = list.Value()[index];
+  auto fail = [&](const std::string& problem) { list.Item(index).FailHere(problem); };
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer()) fail("expected [type, text] or [type, number]");
   const auto type = v[0].get<long long>();
-  if (type < 0 || type > 255) node.FailHere("expected a field type from 0 to 255");
+  if (type < 0 || type > 255) fail("expected a field type from 0 to 255");
   ContactField field;
   field.type = static_cast<LONG>(type);
   if (QclIsNumericField(field.type)) {
     if (!v[1].is_number_integer() || v[1].get<long long>() < kMinLong || v[1].get<long long>() > kMaxLong) {
-      node.FailHere("field type " + std::to_string(type) + " holds a 32-bit number");
+      fail("field type " + std::to_string(type) + " holds a 32-bit number");
     }
     field.number = static_cast<LONG>(v[1].get<long long>());
   } else {
-    if (!v[1].is_string()) node.FailHere("field type " + std::to_string(type) + " holds a text");
-    field.text = Utf8ToUtf16(v[1].get<std::string>());
+    if (!v[1].is_string()) fail("field type " + std::to_string(type) + " holds a text");
+    field.text = Utf8ToUtf16(v[1].get_ref<const std::string&>());
   }
   return field;
 }
@@ -37,20 +37,23 @@ ContactEntry LoadFields(const CImageNode& node) {
   if (!node.Value().is_array()) node.FailHere("expected an array");
   ContactEntry entry;
   entry.reserve(node.Value().size());
-  for (std::size_t f = 0; f < node.Value().size(); ++f) entry.push_back(LoadField(node.Item(f)));
+  for (std::size_t f = 0; f < node.Value().size(); ++f) entry.push_back(LoadField(node, f));
   return entry;
 }
 
-Json SaveFields(const ContactEntry& entry) {
-  Json fields = Json::array();
+void WriteFields(CImageWriter& out, const ContactEntry& entry) {
+  out.BeginArray();
   for (const ContactField& field : entry) {
+    out.BeginArray();
+    out.Value(static_cast<long long>(field.type));
     if (QclIsNumericField(field.type)) {
-      fields.push_back({field.type, field.number});
+      out.Value(static_cast<long long>(field.number));
     } else {
-      fields.push_back({field.type, Utf16ToUtf8(field.text)});
+      out.Value(Utf16ToUtf8(field.text));
     }
+    out.EndArray();
   }
-  return fields;
+  out.EndArray();
 }
 
 }  // namespace tsl::qclsim

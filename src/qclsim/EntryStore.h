@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageWriter.h"
 
 namespace tsl::qclsim {
 
@@ -20,7 +21,7 @@ using ContactEntry = std::vector<ContactField>;
 
 // An entry's fields as the image writes them, [[type, value], ...].
 ContactEntry LoadFields(const CImageNode& node);
-Json SaveFields(const ContactEntry& entry);
+void WriteFields(CImageWriter& out, const ContactEntry& entry);
 
 class CEntryStore {
  public:

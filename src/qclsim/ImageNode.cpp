@@ -35,19 +35,26 @@ CImageNode CImageNode::Item(std::size_t index) const {
   return CImageNode(value_.at(index), path_ + "[" + std::to_string(index) + "]");
 }
 
+// A member's value; its node (and path) is made only for a failure.
+const Json& CImageNode::Member(std::string_view key) const {
+  const auto it = value_.find(key);
+  if (it == value_.end()) Fail(key, "missing");
+  return *it;
+}
+
 std::string CImageNode::String(std::string_view key) const {
-  const CImageNode child = Child(key);
-  if (!child.value_.is_string()) child.FailHere("expected a string");
-  return child.value_.get<std::string>();
+  const Json& child = Member(key);
+  if (!child.is_string()) Fail(key, "expected a string");
+  return child.get<std::string>();
 }
 
 long CImageNode::Integer(std::string_view key, long min, long max) const {
-  const CImageNode child = Child(key);
-  if (!child.value_.is_number_integer()) child.FailHere("expected an integer");
-  const auto v = child.value_.get<long long>();
+  const Json& child = Member(key);
+  if (!child.is_number_integer()) Fail(key, "expected an integer");
+  const auto v = child.get<long long>();
   if (v < min || v > max) {
-    child.FailHere("expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
-                   std::to_string(v));
+    Fail(key, "expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
+                  std::to_string(v));
   }
   return static_cast<long>(v);
 }
@@ -59,9 +66,9 @@ std::optional<long> CImageNode::OptionalInteger(std::string_view key, long min, 
 
 std::optional<bool> CImageNode::OptionalBool(std::string_view key) const {
   if (!Has(key)) return std::nullopt;
-  const CImageNode child = Child(key);
-  if (!child.value_.is_boolean()) child.FailHere("expected true or false");
-  return child.value_.get<bool>();
+  const Json& child = Member(key);
+  if (!child.is_boolean()) Fail(key, "expected true or false");
+  return child.get<bool>();
 }
 
 std::vector<BYTE> CImageNode::HexBytes(std::string_view key) const {

@@ -56,6 +56,7 @@ class CImageNode {
 
  private:
   std::string PathOf(std::string_view key) const;
+  const Json& Member(std::string_view key) const;
 
   const Json& value_;
   std::string path_;

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
+#include "qclsim/OperationTable.h"
 #include "qclsim/QclSimControl.h"
 
 namespace tsl::qclsim {
@@ -22,14 +24,28 @@ std::string ImageMessage(const std::string& path, const std::string& problem) {
 
 HRESULT FileError(int err) { return HRESULT_FROM_WIN32(Win32FromErrno(err)); }
 
-Json ReadImage(const std::string& path) {
+// The file is read whole and parsed from the one buffer: far quicker than parsing from a stream.
+std::string ReadImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int err = errno;
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot open: ") + std::strerror(err)));
   }
+  std::string text;
+  in.seekg(0, std::ios::end);
+  if (const std::streamoff size = in.tellg(); size > 0) text.reserve(static_cast<std::size_t>(size));
+  in.seekg(0, std::ios::beg);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    const int err = errno;
+    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot read: ") + std::strerror(err)));
+  }
+  return text;
+}
+
+Json ParseImage(const std::string& path, std::string text, const CImageParser& parser) {
   try {
-    return Json::parse(in);
+    return parser.Parse(text);
   } catch (const Json::exception& e) {
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(path, std::string("not valid JSON: ") + e.what()));
   }
@@ -37,7 +53,8 @@ Json ReadImage(const std::string& path) {
 
 // The new image goes to a temporary file beside the old one and then replaces it by a
 // rename, so a reader (or a crash at any moment) sees the old image or the new, never a mix.
-void WriteImageAtomically(const std::string& path, const std::string& text) {
+// The text reaches the file in pieces as it is made, so the image is never whole in memory.
+void WriteImageAtomically(const std::string& path, const std::function<void(CImageWriter&)>& write) {
   const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   auto fail = [&](int err) {
@@ -46,13 +63,28 @@ void WriteImageAtomically(const std::string& path, const std::string& text) {
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
   };
   if (fd < 0) fail(errno);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+  auto put = [&](std::string_view text) {
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+  };
+  try {
+    std::string buffer;
+    CImageWriter out(buffer, put);
+    write(out);
+    buffer += '\n';
+    out.Flush();
+  } catch (const CSimError&) {
+    throw;
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
@@ -93,7 +125,15 @@ CPhoneModel::~CPhoneModel() {
   heldLocks_.clear();
 }
 
-void CPhoneModel::CountCall(std::string_view operation) { ++callCounts_[std::string(operation)]; }
+void CPhoneModel::CountCall(std::string_view operation) {
+  // A name counted before has been checked: every call but the first of each is one lookup.
+  if (const auto it = callCounts_.find(operation); it != callCounts_.end()) {
+    ++it->second;
+    return;
+  }
+  COperationTable::Check(operation);
+  callCounts_.emplace(operation, 1);
+}
 
 LONG CPhoneModel::CallCount(const std::string& operation) const {
   const auto it = callCounts_.find(operation);
@@ -139,8 +179,9 @@ bool CPhoneModel::Attach() {
   TakeImageLock();
   PhoneState state;
   try {
-    const Json image = ReadImage(imagePath_);
-    state.Load(image);
+    CImageParser parser;
+    state.Capture(parser);
+    state.Load(ParseImage(imagePath_, ReadImage(imagePath_), parser));
   } catch (const CImageError& e) {
     LetImageLockGo();
     throw CSimError(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), ImageMessage(imagePath_, e.what()));
@@ -211,7 +252,7 @@ void CPhoneModel::LetImageLockGo() {
 
 void CPhoneModel::SaveLocked() {
   if (!changed_ || !state_) return;
-  WriteImageAtomically(imagePath_, state_->Save().dump(2) + "\n");
+  WriteImageAtomically(imagePath_, [&](CImageWriter& out) { state_->Save(out); });
   changed_ = false;
 }
 

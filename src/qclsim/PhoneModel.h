@@ -18,6 +18,8 @@
 #include "qclsim/FaultTable.h"
 #include "qclsim/ImageLock.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageParser.h"
+#include "qclsim/ImageWriter.h"
 #include "qclsim/Notifier.h"
 #include "qclsim/PhoneSections.h"
 #include "qclsim/PhonebookSection.h"
@@ -48,6 +50,8 @@ class CSectionList {
   template <class S>
   const S& Get() const { return std::get<S>(sections_); }
 
+  // Lets the sections with long lists take their elements while the image is parsed.
+  void Capture(CImageParser& parser) { (CaptureFor(parser, Get<Sections>()), ...); }
   // Reads a whole image; "version" and the sections' names are its only keys.
   void Load(const Json& image) {
     const CImageNode root(image, "");
@@ -58,13 +62,36 @@ class CSectionList {
     if (root.Integer("version", 0, 0x7FFFFFFF) != 1) root.Fail("version", "this simulator reads version 1 only");
     (LoadSection(root, Get<Sections>()), ...);
   }
-  Json Save() const {
-    Json image = {{"version", 1}};
-    (Get<Sections>().SaveTo(image), ...);
-    return image;
+  // The whole image as compact JSON text, its sections in the list's order.
+  void Save(CImageWriter& out) const {
+    out.BeginObject();
+    out.Key("version");
+    out.Value(1LL);
+    (SaveSection(out, Get<Sections>()), ...);
+    out.EndObject();
   }
 
  private:
+  template <class S>
+  static void CaptureFor(CImageParser& parser, S& section) {
+    if constexpr (requires { section.Capture(parser); }) section.Capture(parser);
+  }
+  // A section saves by SaveTo(Json&) into a tree of its own, or writes itself as text when it
+  // offers WriteTo(CImageWriter&) (for the large ones).
+  template <class S>
+  static void SaveSection(CImageWriter& out, const S& section) {
+    if constexpr (requires { section.WriteTo(out); }) {
+      section.WriteTo(out);
+    } else {
+      Json part = Json::object();
+      section.SaveTo(part);
+      for (const auto& [key, value] : part.items()) {
+        out.Key(key);
+        out.Tree(value);
+      }
+    }
+  }
+
   template <class S>
   static void LoadSection(const CImageNode& root, S& section) {
     if (root.Has(S::kName)) {
@@ -118,6 +145,7 @@ class CPhoneModel {
   bool Attached() const { return state_.has_value(); }
   PhoneState& State() { return *state_; }
   void MarkChanged() { changed_ = true; }
+  // Counts a call; the first of each name stops the process if no operation table lists it.
   void CountCall(std::string_view operation);
   LONG CallCount(const std::string& operation) const;
   LONG DelayOf(std::string_view operation) const;
@@ -165,7 +193,12 @@ class CPhoneModel {
   bool changed_ = false;
   CFaultTable imageFaults_;
   CFaultTable controlFaults_;
-  std::unordered_map<std::string, LONG> callCounts_;
+  // Looked up by the callers' string views, without a string made per call.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, LONG, NameHash, std::equal_to<>> callCounts_;
   std::unordered_map<std::thread::id, long> liveObjects_;
   CNotifier notifier_;  // last member: its thread ends first
 };

@@ -1,6 +1,7 @@
 #include "qclsim/PhonebookSection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/bstr.h"
 #include "qcl/QclPhonebook.h"
@@ -88,7 +89,18 @@ void CContactMemory::Clear() {
   firstFree_ = 1;
 }
 
+CContactMemory::ImageContact CContactMemory::ReadContact(const CImageNode& contact) {
+  contact.ExpectObject({"location", "fields"});
+  ImageContact read;
+  if (contact.Has("location")) read.location = contact.Integer("location", 1, kMaxLong);
+  read.fields = LoadFields(contact.Child("fields"));
+  return read;
+}
+
+void CContactMemory::TakeContact(const CImageNode& contact) { taken_.push_back(ReadContact(contact)); }
+
 void CContactMemory::Load(const CImageNode& node) {
+  std::vector<ImageContact> taken = std::exchange(taken_, {});
   node.ExpectObject({"capacity", "nameLength", "contacts"});
   capacity_ = node.OptionalInteger("capacity", 0, kMaxLong).value_or(capacity_);
   nameLength_ = node.OptionalInteger("nameLength", 1, kMaxLong).value_or(nameLength_);
@@ -96,32 +108,42 @@ void CContactMemory::Load(const CImageNode& node) {
   if (!node.Has("contacts")) return;
   const CImageNode contacts = node.Child("contacts");
   if (!contacts.Value().is_array()) contacts.FailHere("expected an array");
+  // Without a capture at the parse the tree holds the contacts itself.
+  for (std::size_t i = 0; i < contacts.Value().size(); ++i) taken.push_back(ReadContact(contacts.Item(i)));
   // Contacts without a location take the one after the previous contact's, which may lie
   // past the largest location (hence the wider type).
   long long next = 1;
-  for (std::size_t i = 0; i < contacts.Value().size(); ++i) {
-    const CImageNode contact = contacts.Item(i);
-    contact.ExpectObject({"location", "fields"});
-    const long long location = contact.Has("location") ? contact.Integer("location", 1, kMaxLong) : next;
-    if (location > capacity_) {
-      contact.Fail("location", "location " + std::to_string(location) + " is beyond the capacity " +
-                                   std::to_string(capacity_));
-    }
-    ContactEntry entry = LoadFields(contact.Child("fields"));
-    if (!entries_.emplace(static_cast<LONG>(location), std::move(entry)).second) {
-      contact.Fail("location", "location " + std::to_string(location) + " is used twice");
-    }
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const long long location = taken[i].location.value_or(next);
+    auto fail = [&](const std::string& problem) {
+      throw CImageError(contacts.Path() + "[" + std::to_string(i) + "].location",
+                        "location " + std::to_string(location) + problem);
+    };
+    if (location > capacity_) fail(" is beyond the capacity " + std::to_string(capacity_));
+    if (!entries_.emplace(static_cast<LONG>(location), std::move(taken[i].fields)).second) fail(" is used twice");
     next = location + 1;
   }
   while (entries_.contains(firstFree_)) ++firstFree_;
 }
 
-Json CContactMemory::Save() const {
-  Json contacts = Json::array();
+void CContactMemory::WriteTo(CImageWriter& out) const {
+  out.BeginObject();
+  out.Key("capacity");
+  out.Value(static_cast<long long>(capacity_));
+  out.Key("nameLength");
+  out.Value(static_cast<long long>(nameLength_));
+  out.Key("contacts");
+  out.BeginArray();
   for (const auto& [location, entry] : entries_) {
-    contacts.push_back({{"location", location}, {"fields", SaveFields(entry)}});
+    out.BeginObject();
+    out.Key("location");
+    out.Value(static_cast<long long>(location));
+    out.Key("fields");
+    WriteFields(out, entry);
+    out.EndObject();
   }
-  return {{"capacity", capacity_}, {"nameLength", nameLength_}, {"contacts", std::move(contacts)}};
+  out.EndArray();
+  out.EndObject();
 }
 
 void CallerGroupData::Reset() {
@@ -135,6 +157,14 @@ void CallerGroupData::Reset() {
   icon.bytes[2] = kBlankHeight;
   icon.bytes[3] = 1;
   icon.format = {static_cast<LONG>(size), 0, kBlankWidth, kBlankHeight};
+}
+
+void CPhonebookSection::Capture(CImageParser& parser) {
+  for (const auto& list : {std::pair{"phone", &phone}, {"sim", &sim}, {"voiceMailbox", &voiceMailbox}}) {
+    CContactMemory* memory = list.second;
+    parser.Capture(std::string(kName) + "." + list.first + ".contacts",
+                   [memory](const CImageNode& contact) { memory->TakeContact(contact); });
+  }
 }
 
 void CPhonebookSection::Load(const CImageNode& node) {
@@ -157,20 +187,37 @@ void CPhonebookSection::Load(const CImageNode& node) {
   }
 }
 
-void CPhonebookSection::SaveTo(Json& image) const {
+void CPhonebookSection::WriteTo(CImageWriter& out) const {
   if (!present_ && phone.Used() == 0 && sim.Used() == 0 && groups.empty()) return;
-  Json out = {{"phone", phone.Save()}, {"sim", sim.Save()}};
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("phone");
+  phone.WriteTo(out);
+  out.Key("sim");
+  sim.WriteTo(out);
   if (!groups.empty()) {
-    Json list = Json::array();
-    for (const CallerGroupData& group : groups) list.push_back(SaveGroup(group));
-    out["callerGroups"] = std::move(list);
+    out.Key("callerGroups");
+    out.BeginArray();
+    for (const CallerGroupData& group : groups) out.Tree(SaveGroup(group));
+    out.EndArray();
   }
   // The voice mailbox and the call registers appear once the phone holds something there.
-  if (voiceMailbox.Used() != 0) out["voiceMailbox"] = voiceMailbox.Save();
-  if (!dialled.Empty() || !missed.Empty() || !received.Empty()) {
-    out["callRegisters"] = {{"dialled", dialled.Save()}, {"missed", missed.Save()}, {"received", received.Save()}};
+  if (voiceMailbox.Used() != 0) {
+    out.Key("voiceMailbox");
+    voiceMailbox.WriteTo(out);
   }
-  image[kName] = std::move(out);
+  if (!dialled.Empty() || !missed.Empty() || !received.Empty()) {
+    out.Key("callRegisters");
+    out.BeginObject();
+    out.Key("dialled");
+    dialled.WriteTo(out);
+    out.Key("missed");
+    missed.WriteTo(out);
+    out.Key("received");
+    received.WriteTo(out);
+    out.EndObject();
+  }
+  out.EndObject();
 }
 
 CEntryStore* CPhonebookSection::Memory(LONG memory, LONG storage) {

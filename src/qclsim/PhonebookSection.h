@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "qclsim/CallRegister.h"
 #include "qclsim/EntryStore.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageParser.h"
+#include "qclsim/ImageWriter.h"
 
 namespace tsl::qclsim {
 
@@ -31,14 +34,23 @@ class CContactMemory final : public CEntryStore {
   bool Erase(LONG location) override;
   void Clear();
 
+  // A contact of the image as the parse hands it over; Load places it.
+  void TakeContact(const CImageNode& contact);
   void Load(const CImageNode& node);
-  Json Save() const;
+  void WriteTo(CImageWriter& out) const;
 
  private:
+  struct ImageContact {
+    std::optional<long long> location;
+    ContactEntry fields;
+  };
+  static ImageContact ReadContact(const CImageNode& contact);
+
   LONG capacity_;
   LONG nameLength_;
   std::map<LONG, ContactEntry> entries_;
   LONG firstFree_ = 1;  // every location below it holds an entry
+  std::vector<ImageContact> taken_;  // by TakeContact, until Load
 };
 
 // The icon's bytes begin with a header (0, width, height, 1); the format numbers are the
@@ -63,8 +75,11 @@ class CPhonebookSection {
  public:
   static constexpr const char* kName = "phonebook";
   static constexpr bool kRequired = false;
+  // The contact lists go to their memories one contact at a time while the image is parsed.
+  void Capture(CImageParser& parser);
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  // Written as text rather than built as a tree: the phonebook is the image's largest part.
+  void WriteTo(CImageWriter& out) const;
 
   // The store a (memory, storage) pair of the phonebook service names, or null.
   CEntryStore* Memory(LONG memory, LONG storage);

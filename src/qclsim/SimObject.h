@@ -30,7 +30,6 @@ class CCall {
  public:
   CCall(std::string_view operation, Needs needs, LONG& lastAdapterError)
       : model_(CPhoneModel::Instance()), lock_(model_.Mutex()), lastAdapterError_(lastAdapterError) {
-    COperationTable::Check(operation);
     model_.CountCall(operation);
     if (const LONG delay = model_.DelayOf(operation); delay > 0) {
       lock_.unlock();

@@ -43,8 +43,9 @@ std::string Image(const std::string& productCode, int networkType, const std::st
 std::string TextOf(const CPhoneItem* item) {
   if (item == nullptr) return "-";
   const auto& value = static_cast<const CPropertyPhoneItem&>(*item);
+  const VARIANT stored = value.GetVariant();
   VARIANT text;
-  if (FAILED(VariantChangeType(&text, &value.GetVariant(), 0, VT_BSTR))) return "?";
+  if (FAILED(VariantChangeType(&text, &stored, 0, VT_BSTR))) return "?";
   return Utf16ToUtf8(text.bstrVal.str());
 }
 

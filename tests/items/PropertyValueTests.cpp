@@ -109,14 +109,58 @@ TEST(PropertyValue, StringsAndArraysAreCopies) {
   SafeArrayPutElement(source.get(), &first, &changed);
   auto copy = bytes.item.GetArray();
   ASSERT_NE(copy, nullptr);
-  ASSERT_NE(copy.get(), bytes.item.GetVariant().parray.get());
   BYTE element = 0;
   SafeArrayGetElement(copy.get(), &first, &element);
   EXPECT_EQ(element, 1);
   EXPECT_EQ(copy->Count(), 3u);
+  // Neither is the array handed out the stored one.
+  SafeArrayPutElement(copy.get(), &first, &changed);
+  SafeArrayGetElement(bytes.item.GetArray().get(), &first, &element);
+  EXPECT_EQ(element, 1);
+  EXPECT_EQ(bytes.item.GetVariant().parray->Count(), 3u);
 
   bytes.item.SetArray(nullptr, VT_ARRAY | VT_UI1, 2, 0, -1);
   EXPECT_EQ(bytes.item.GetVariant().vt, VT_EMPTY);
+}
+
+// The tree keeps short texts of one-byte characters in place and others on the heap; every text
+// comes back as it was set, through each setter and getter, whatever form held it before.
+TEST(PropertyValue, TextsComeBackAsTheyWereSetInEveryForm) {
+  const std::u16string texts[] = {
+      u"",
+      u"+358401234567",
+      std::u16string(24, u'x'),                 // the longest text kept in place
+      std::u16string(25, u'x'),                 // one longer: on the heap
+      u"\u00e5\u00e4\u00f6 \u00ff caf\u00e9",   // below U+0100: one byte each
+      u"\u0100",                                // the first character that is not
+      u"Stra\u00dfe \u20ac \U0001F600",          // a euro sign and a surrogate pair
+      std::u16string(u"a\0b", 3),               // an embedded NUL is text too
+      std::u16string(3000, u'\u4e2d'),
+  };
+  Value value(VT_BSTR);
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(Utf16ToUtf8(text.substr(0, 30)));
+    value.item.SetString(BSTR(text), 2, 0, -1);
+    EXPECT_EQ(value.item.GetType(), VT_BSTR);
+    EXPECT_EQ(value.item.GetString().str(), text);
+    EXPECT_FALSE(value.item.GetString().IsNull());
+    const VARIANT read = value.item.GetVariant();
+    EXPECT_EQ(read.vt, VT_BSTR);
+    EXPECT_EQ(read.bstrVal.str(), text);
+
+    Value copied(VT_BSTR);
+    copied.item.SetVariant(read, 2, 0, -1);
+    EXPECT_EQ(copied.item.GetString().str(), text);
+    copied.item.SetVariant(VARIANT(BSTR(text)), 2, 0, -1);
+    EXPECT_EQ(copied.item.GetString().str(), text);
+    // A number over a text and a text over a number leave nothing of the one before.
+    copied.item.SetLong(42, 2, 0, -1);
+    EXPECT_EQ(copied.item.GetType(), VT_I4);
+    EXPECT_EQ(copied.item.GetLong(), 42);
+  }
+  value.item.SetString(BSTR(), 2, 0, -1);
+  EXPECT_TRUE(value.item.GetString().IsNull());
+  EXPECT_TRUE(value.item.GetVariant().bstrVal.IsNull());
 }
 
 TEST(PropertyValue, GettersConvertOrThrow) {

@@ -48,6 +48,13 @@ const BadImage kBadImages[] = {
      "\"phonebook.phone.contacts[0].fields[4]\": field type 16 holds a 32-bit number"},
     {"field type", [](Json& j) { j["phonebook"]["phone"]["contacts"][0]["fields"][0] = Json::array({256, "x"}); },
      "\"phonebook.phone.contacts[0].fields[0]\": expected a field type from 0 to 255"},
+    // The contact lists are read contact by contact as the image is parsed.
+    {"contact not an object", [](Json& j) { j["phonebook"]["phone"]["contacts"][2] = 7; },
+     "\"phonebook.phone.contacts[2]\": expected an object"},
+    {"unknown contact field", [](Json& j) { j["phonebook"]["voiceMailbox"]["contacts"][0]["speed"] = 1; },
+     "\"phonebook.voiceMailbox.contacts[0].speed\": unknown field"},
+    {"contacts not a list", [](Json& j) { j["phonebook"]["sim"]["contacts"] = Json::object(); },
+     "\"phonebook.sim.contacts\": expected an array"},
     {"location twice", [](Json& j) { j["phonebook"]["sim"]["contacts"][1]["location"] = 1; },
      "\"phonebook.sim.contacts[1].location\": location 1 is used twice"},
     {"location past the capacity", [](Json& j) { j["phonebook"]["sim"]["capacity"] = 8; },

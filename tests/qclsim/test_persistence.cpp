@@ -1,5 +1,6 @@
 // What a phone image keeps: a change survives into a new process, it is saved when the work
 // is over and not on every call, and an interrupted save never leaves a torn image.
+#include <algorithm>
 #include <csignal>
 #include <future>
 #include <optional>
@@ -83,6 +84,31 @@ TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess)
   saved.erase("clock");
   original.erase("clock");
   EXPECT_EQ(saved, original);
+}
+
+// The phonebook is written as text of its own: every character a JSON string must escape comes
+// back as it was, in the contacts the image held and in one written through the service.
+TEST_F(SimTest, PhonebookTextsNeedingEscapesAreSavedAsTheyWere) {
+  const std::string tricky = "Quote \" back \\ slash\ttab\r\nbell\x01\x1f del\x7f \xc3\x85sa \xe2\x82\xac \xf0\x9f\x98\x80";
+  nlohmann::ordered_json image = DemoImage();
+  image["phonebook"]["phone"]["contacts"][0] = ContactJson(1, {{1, tricky}, {3, "/\\/"}, {7, "+358"}});
+  const std::string path = WriteImage("escapes.json", image);
+  AttachImage(path);
+  auto book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  LONG location = 0;
+  ASSERT_EQ(WriteContact(book, kSimMemory, {{1, "\"\\\b\f"}, {7, "+1"}}, &location), S_OK);
+  book.Reset();
+  ASSERT_EQ(control_->Remove(), S_OK);
+
+  nlohmann::ordered_json saved = ReadJson(path);
+  auto& sim = saved["phonebook"]["sim"]["contacts"];
+  const auto written = std::find_if(sim.begin(), sim.end(), [&](const auto& c) { return c["location"] == location; });
+  ASSERT_NE(written, sim.end());
+  EXPECT_EQ(*written, ContactJson(location, {{1, "\"\\\b\f"}, {7, "+1"}}));
+  sim.erase(written);
+  saved.erase("clock");
+  image.erase("clock");
+  EXPECT_EQ(saved, image);
 }
 
 // Each process saves its own copy of the phone: two at once would lose one's changes.

@@ -13,6 +13,7 @@ CConsole::CConsole(const Options& options)
     : quiet_(options.quiet), events_(options.events), progress_(isatty(STDERR_FILENO) == 1) {}
 
 void CConsole::Write(std::FILE* stream, const std::string& text) {
+  if (text.empty()) return;  // most progress events change nothing that is shown
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
 }

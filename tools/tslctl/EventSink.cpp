@@ -27,8 +27,11 @@ void CEventSink::SetListener(Listener listener) {
 }
 
 void CEventSink::SetState(TSLEngState state) {
-  std::lock_guard lock(mutex_);
-  status_.state = state;
+  {
+    std::lock_guard lock(mutex_);
+    status_.state = state;
+  }
+  changed_.notify_all();
 }
 
 CEventSink::Status CEventSink::GetStatus() {
@@ -47,19 +50,29 @@ void CEventSink::Locked(const std::function<void()>& f) {
 }
 
 HRESULT CEventSink::Deliver(EngineEvent event) {
+  // Only the state and the device notifications are waited for; progress and failures, a
+  // handful per record, go to the listener without waking anyone.
+  bool statusChanged = false;
   {
     std::lock_guard lock(mutex_);
     event.onCallingThread = std::this_thread::get_id() == callingThread_;
-    if (event.kind == EventKind::StateChanged) status_.state = static_cast<TSLEngState>(event.args[1]);
-    if (event.kind == EventKind::DeviceNotify && event.args[0] == ATTACHED) ++status_.attaches;
-    if (event.kind == EventKind::DeviceNotify && event.args[0] == REMOVED) ++status_.removals;
+    if (event.kind == EventKind::StateChanged) {
+      status_.state = static_cast<TSLEngState>(event.args[1]);
+      statusChanged = true;
+    } else if (event.kind == EventKind::DeviceNotify && event.args[0] == ATTACHED) {
+      ++status_.attaches;
+      statusChanged = true;
+    } else if (event.kind == EventKind::DeviceNotify && event.args[0] == REMOVED) {
+      ++status_.removals;
+      statusChanged = true;
+    }
     if (listener_) {
       listener_(event);
     } else if (!listened_ && (event.kind == EventKind::AdapterError || event.kind == EventKind::ComError)) {
       early_.push_back(event);  // a failure at the attach, before anyone listens
     }
   }
-  changed_.notify_all();
+  if (statusChanged) changed_.notify_all();
   return S_OK;
 }
 

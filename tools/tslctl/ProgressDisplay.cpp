@@ -13,9 +13,14 @@ std::string CProgressDisplay::Update(LONG total, LONG current, LONG item) {
   const long long done = std::clamp<long long>(current, 0, whole);
   const int percent = whole == 0 ? 100 : static_cast<int>(done * 100 / whole);
   // The item in work flips between a record's fields many times a percent; a line is worth
-  // writing only for a new percentage or an item not named before in this task.
-  itemName_ = item == -1 ? itemName_ : ItemName(item);
-  const bool newItem = seenItems_.insert(itemName_).second;
+  // writing only for a new percentage or an item not named before in this task. The name is
+  // looked up only when the item changes: most events repeat the one before.
+  bool newItem = false;
+  if (item != -1 && item != item_) {
+    item_ = item;
+    itemName_ = ItemName(item);
+    newItem = seenItems_.insert(item).second;
+  }
   if (percent == percent_ && !newItem) return "";
   percent_ = percent;
   if (!terminal_) return Line() + "\n";
@@ -45,6 +50,7 @@ std::string CProgressDisplay::Finish() {
   const bool drawn = drawn_;
   drawn_ = false;
   percent_ = -1;
+  item_ = -1;
   itemName_.clear();
   seenItems_.clear();
   return drawn ? "\n" : "";

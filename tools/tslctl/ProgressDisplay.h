@@ -29,8 +29,9 @@ class CProgressDisplay {
   int width_;
   bool drawn_ = false;  // a bar is on the terminal's current line
   int percent_ = -1;
+  LONG item_ = -1;  // the item of itemName_
   std::string itemName_;
-  std::set<std::string> seenItems_;  // named so far in this task
+  std::set<LONG> seenItems_;  // named so far in this task
 };
 
 }  // namespace tslctl

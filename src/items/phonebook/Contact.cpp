@@ -285,15 +285,15 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
     if (limited && IsNumberPit(pit) && ++numbers > 2) continue;
     const LONG type = FieldTypeOf(pit);
     HRESULT hr = S_OK;
-    if (field->GetVariant().vt == VT_I4) {
+    if (field->GetType() == VT_I4) {
       if (pit == PIT_CONTACT_GROUP_ID && !ctx.IsSupported(pit)) continue;
       hr = entry.AddField(type, BSTR(u""), field->GetLong());
-    } else if (field->GetVariant().vt == VT_BSTR) {
+    } else if (field->GetType() == VT_BSTR) {
       // The value's own text: a name is copied only as far as it is kept.
-      const std::u16string& stored = field->GetVariant().bstrVal.str();
-      std::u16string text = type == QCL_FIELD_NAME ? CutName(stored, cut) : stored;
-      if (text.empty()) continue;
-      hr = entry.AddField(type, BSTR(std::move(text)), 0);
+      BSTR text = field->GetString();
+      if (type == QCL_FIELD_NAME) text = BSTR(CutName(text.str(), cut));
+      if (text.Empty()) continue;
+      hr = entry.AddField(type, text, 0);
     } else {
       continue;
     }
@@ -324,8 +324,8 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
     std::size_t longestName = 0;
     for (std::size_t i = 0; i < GetChildCount(); ++i) {
       const auto* field = static_cast<const CPropertyPhoneItem*>(GetChild(i));
-      if (field->GetPit() == PIT_CONTACT_NAME && field->GetVariant().vt == VT_BSTR)
-        longestName = std::max(longestName, field->GetVariant().bstrVal.str().size());
+      if (field->GetPit() == PIT_CONTACT_NAME && field->GetType() == VT_BSTR)
+        longestName = std::max(longestName, field->GetString().Length());
     }
     // While the phone finds the name too long it is cut by one more character, each refusal
     // reported, until one is left. A name still refused after kCutOneByOne attempts is measured

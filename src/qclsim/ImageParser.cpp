@@ -1,0 +1,139 @@
+#include "qclsim/ImageParser.h"
+
+namespace tsl::qclsim {
+
+namespace {
+
+// Builds the tree as the library's own parser does (a repeated key keeps its first place and
+// takes the last value), but hands each element of a captured array to its handler instead.
+class CSaxBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+  using Captures = std::vector<std::pair<std::string, CImageParser::ElementHandler>>;
+
+  explicit CSaxBuilder(const Captures& captures) : captures_(captures) {}
+
+  Json TakeRoot() { return std::move(root_); }
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool value) { return Add(value); }
+  bool number_integer(number_integer_t value) { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) { return Add(value); }
+  bool number_float(number_float_t value, const string_t&) { return Add(value); }
+  bool string(string_t& value) { return Add(std::move(value)); }
+  bool binary(binary_t& value) { return Add(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(string_t& key) {
+    key_ = std::move(key);
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  struct Frame {
+    Json* value;
+    std::string path;  // empty inside a captured element, where nothing is captured
+    bool captured;     // the array whose elements go to the handler
+  };
+
+  bool InCapturedArray() const { return !stack_.empty() && stack_.back().captured; }
+
+  // The path of the next value; outside captured arrays only.
+  std::string NextPath() const {
+    if (stack_.empty()) return {};
+    const Frame& top = stack_.back();
+    if (top.value->is_array()) return top.path + "[" + std::to_string(top.value->size()) + "]";
+    return top.path.empty() ? key_ : top.path + "." + key_;
+  }
+
+  // Where the next value goes.
+  Json* Slot() {
+    if (stack_.empty()) return &root_;
+    const Frame& top = stack_.back();
+    if (top.captured) {
+      element_ = Json();
+      return &element_;
+    }
+    if (top.value->is_array()) {
+      top.value->push_back(Json());
+      return &top.value->back();
+    }
+    return &(*top.value)[key_];
+  }
+
+  template <class Value>
+  bool Add(Value&& value) {
+    const bool element = InCapturedArray();
+    *Slot() = Json(std::forward<Value>(value));
+    if (element) Deliver();
+    return true;
+  }
+
+  bool Open(Json empty) {
+    const bool capturing = capture_ != kNone;
+    std::string path = capturing ? std::string() : NextPath();
+    Json* slot = Slot();
+    *slot = std::move(empty);
+    Frame frame{slot, std::move(path), false};
+    if (!capturing && slot->is_array()) {
+      for (const auto& [capturedPath, handler] : captures_) {
+        if (capturedPath != frame.path) continue;
+        frame.captured = true;
+        handler_ = &handler;
+        capture_ = stack_.size();
+        index_ = 0;
+        break;
+      }
+    }
+    stack_.push_back(std::move(frame));
+    return true;
+  }
+
+  bool Close() {
+    const bool captured = stack_.back().captured;
+    stack_.pop_back();
+    if (captured) {
+      capture_ = kNone;
+    } else if (InCapturedArray()) {
+      Deliver();
+    }
+    return true;
+  }
+
+  void Deliver() {
+    (*handler_)(CImageNode(element_, stack_[capture_].path + "[" + std::to_string(index_) + "]"));
+    element_ = Json();
+    ++index_;
+  }
+
+  const Captures& captures_;
+  Json root_;
+  std::vector<Frame> stack_;
+  std::string key_;
+  std::size_t capture_ = kNone;  // index in stack_ of the captured array
+  const CImageParser::ElementHandler* handler_ = nullptr;
+  Json element_;           // the captured element being read
+  std::size_t index_ = 0;  // of element_ in its array
+};
+
+}  // namespace
+
+Json CImageParser::Parse(std::string_view text) const {
+  CSaxBuilder builder(captures_);
+  Json::sax_parse(text, &builder);
+  return builder.TakeRoot();
+}
+
+}  // namespace tsl::qclsim

@@ -1,0 +1,95 @@
+#include "qclsim/ImageWriter.h"
+
+#include "platform/text.h"
+
+namespace tsl::qclsim {
+
+void CImageWriter::Flush() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
+
+void CImageWriter::Separate() {
+  if (sink_ && out_.size() >= kPiece) Flush();
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (first_.empty()) return;
+  if (!first_.back()) out_ += ',';
+  first_.back() = false;
+}
+
+void CImageWriter::BeginObject() {
+  Separate();
+  out_ += '{';
+  first_.push_back(true);
+}
+
+void CImageWriter::EndObject() {
+  out_ += '}';
+  first_.pop_back();
+}
+
+void CImageWriter::BeginArray() {
+  Separate();
+  out_ += '[';
+  first_.push_back(true);
+}
+
+void CImageWriter::EndArray() {
+  out_ += ']';
+  first_.pop_back();
+}
+
+void CImageWriter::Key(std::string_view name) {
+  Separate();
+  Text(name);
+  out_ += ':';
+  afterKey_ = true;
+}
+
+void CImageWriter::Value(long long number) {
+  Separate();
+  out_ += std::to_string(number);
+}
+
+void CImageWriter::Value(std::string_view text) {
+  Separate();
+  Text(text);
+}
+
+void CImageWriter::Tree(const Json& value) {
+  Separate();
+  out_ += value.dump();
+}
+
+// The escapes a JSON reader needs: the quote, the backslash and the control characters.
+void CImageWriter::Text(std::string_view text) {
+  out_ += '"';
+  std::size_t plain = 0;  // start of the characters not yet written that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+    out_.append(text, plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"': out_ += "\\\""; break;
+      case '\\': out_ += "\\\\"; break;
+      case '\b': out_ += "\\b"; break;
+      case '\f': out_ += "\\f"; break;
+      case '\n': out_ += "\\n"; break;
+      case '\r': out_ += "\\r"; break;
+      case '\t': out_ += "\\t"; break;
+      default:
+        out_ += "\\u00";
+        out_ += tsl::text::kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
+        out_ += tsl::text::kLowerHexDigits[c & 0xF];
+    }
+  }
+  out_.append(text, plain);
+  out_ += '"';
+}
+
+}  // namespace tsl::qclsim
