@@ -55,6 +55,26 @@ TEST_F(CliTest, FirstUseRegistersOnceAndSaysSo) {
   EXPECT_NE(r.err.find("first use: registered"), std::string::npos) << r.err;
 }
 
+// A registration made from other module files (an older install, whose registry may lack the
+// classes of a newer module) is made again, and says why.
+TEST_F(CliTest, ARegistrationOfOtherModuleFilesIsMadeAgain) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  ASSERT_EQ(Run({"info"}).status, 0);
+  std::string registry = Read(registry_);
+  const std::string value = "\"RegisteredModules\"=\"";
+  const std::size_t at = registry.find(value);
+  ASSERT_NE(at, std::string::npos) << registry;
+  registry.replace(at + value.size(), registry.find('"', at + value.size()) - at - value.size(), "older files");
+  { std::ofstream(registry_) << registry; }
+  Result r = Run({"info"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the modules changed since they were registered"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("first use"), std::string::npos) << r.err;
+  r = Run({"info"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliTest, DefaultPhoneIsAPerUserCopyOfTheDemo) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   const std::vector<std::string> args = {"--phone", "", "clock", "set", "2031-02-03T04:05"};

@@ -23,6 +23,9 @@ constexpr const char* kSimModule = "libqclsim.so";
 constexpr const char* kModelTable = "models.reg";
 constexpr const char* kDemoPhone = "demo.json";
 constexpr const char* kSupportKey = "Software\\Quenda\\Quenda Zorvane\\Engine\\Support";
+// Where the client notes what its registration was made from.
+constexpr const char* kClientKey = "Software\\Tessel\\tslctl";
+constexpr const char* kStampValue = "RegisteredModules";
 
 fs::path ProgramDir() {
   std::error_code error;
@@ -72,6 +75,53 @@ bool HasModelTable() {
   return true;
 }
 
+// Each module's path, size and modification time: a rebuilt or upgraded module may bring
+// classes the registry does not hold yet, so a changed stamp means registering again.
+std::string ModuleStamp() {
+  std::string stamp;
+  for (const char* name : {kEngineModule, kSimModule}) {
+    const fs::path module = ModulePath(name);
+    std::error_code sizeError, timeError;
+    const auto size = fs::file_size(module, sizeError);
+    const auto time = fs::last_write_time(module, timeError);
+    stamp += module.string() + ":" + std::to_string(sizeError ? 0 : size) + ":" +
+             std::to_string(timeError ? 0 : static_cast<long long>(time.time_since_epoch().count())) + ";";
+  }
+  return stamp;
+}
+
+// The stamp the last registration noted, or "" when there is none.
+std::string RegisteredStamp() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClientKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  std::string stamp(16384, '\0');
+  DWORD size = static_cast<DWORD>(stamp.size());
+  DWORD type = 0;
+  const LONG result = RegQueryValueExA(key, kStampValue, nullptr, &type, reinterpret_cast<BYTE*>(stamp.data()), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return "";
+  stamp.resize(stamp.find('\0'));
+  return stamp;
+}
+
+void NoteStamp(const std::string& stamp) {
+  HKEY key = nullptr;
+  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kClientKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  if (result == ERROR_SUCCESS) {
+    result = RegSetValueExA(key, kStampValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp.c_str()),
+                            static_cast<DWORD>(stamp.size() + 1));
+    RegCloseKey(key);
+  }
+  if (result != ERROR_SUCCESS) throw CFailure("cannot note the registration in the registry" + RegistryCause());
+}
+
+void ForgetStamp() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClientKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, kStampValue);
+  RegCloseKey(key);
+}
+
 }  // namespace
 
 fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / TSLCTL_LIB_DIR / fileName).lexically_normal(); }
@@ -85,20 +135,23 @@ void RegisterAll() {
   if (tsl::registry::ImportRegFile(DataPath(kModelTable).string(), &message) != ERROR_SUCCESS) {
     throw CFailure("cannot import the model table: " + message);
   }
+  NoteStamp(ModuleStamp());
 }
 
 void UnregisterAll() {
   CallEntry(ModulePath(kEngineModule), "DllUnregisterServer");
   CallEntry(ModulePath(kSimModule), "DllUnregisterServer");
+  ForgetStamp();
 }
 
-bool EnsureRegistered() {
-  if (IsRegistered(kTSLEngineVersionIndependentProgId, ModulePath(kEngineModule)) &&
+Registration EnsureRegistered() {
+  const std::string noted = RegisteredStamp();
+  if (noted == ModuleStamp() && IsRegistered(kTSLEngineVersionIndependentProgId, ModulePath(kEngineModule)) &&
       IsRegistered(kQclSimTerminalManagerProgId, ModulePath(kSimModule)) && HasModelTable()) {
-    return false;
+    return Registration::Kept;
   }
   RegisterAll();
-  return true;
+  return noted.empty() ? Registration::FirstUse : Registration::Renewed;
 }
 
 fs::path PhoneImage(const std::string& chosen, bool& madeCopy) {

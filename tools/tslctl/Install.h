@@ -17,9 +17,11 @@ std::filesystem::path DataPath(const std::string& fileName);
 void RegisterAll();
 // Removes both modules' registration (their DllUnregisterServer). Throws CFailure.
 void UnregisterAll();
+enum class Registration { Kept, FirstUse, Renewed };
 // Registers when the registry lacks a module's registration (or names another build's module)
-// or the model table; returns whether it did.
-bool EnsureRegistered();
+// or the model table, or was made from other module files than these (an upgrade may bring new
+// classes); says whether it did, and whether any registration had been noted before.
+Registration EnsureRegistered();
 
 // The phone image to attach: `chosen` when given, else $TSL_PHONE_IMAGE, else the per-user copy
 // of the demo phone ($XDG_DATA_HOME or ~/.local/share, then tessel/phone.json), made on first

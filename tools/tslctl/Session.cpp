@@ -35,8 +35,13 @@ tsl::com::ComPtr<T> Create(const char* progId, const char* what) {
 }  // namespace
 
 CSession::CSession(const Options& options, bool attachPhone) : quiet_(options.quiet) {
-  if (EnsureRegistered() && !quiet_) {
+  const Registration registration = EnsureRegistered();
+  if (registration == Registration::FirstUse && !quiet_) {
     std::fprintf(stderr, "tslctl: first use: registered libtsleng.so and libqclsim.so and imported the model table\n");
+  } else if (registration == Registration::Renewed && !quiet_) {
+    std::fprintf(stderr,
+                 "tslctl: the modules changed since they were registered: registered libtsleng.so and libqclsim.so "
+                 "again and imported the model table\n");
   }
   comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
 
