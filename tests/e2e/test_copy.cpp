@@ -103,15 +103,8 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
   passPhone_ = false;
   const Result r = Run({"copy", "--from", legacy_.string(), "--to", phone_.string(), "--yes"});
   passPhone_ = true;
-  // The demo phone's second WAP group has no SMS bearer for the legacy one's to go into: the
-  // write says so, and that is the only failure.
-  EXPECT_EQ(r.status, 1) << r.err;
-  std::istringstream errors(r.err);
-  for (std::string line; std::getline(errors, line);) {
-    if (line.starts_with("error:")) {
-      EXPECT_TRUE(line.starts_with("error: wap-settings (610):")) << line;
-    }
-  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Copied phonebook, "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("from " + legacy_.string() + " to " + phone_.string()), std::string::npos) << r.out;
   // Conversions the summary names: calendar entries of the first generation's kinds, caller
@@ -137,7 +130,7 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
                        "phonebook-view-settings, mms-settings, voice-memos, bluetooth-settings"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("to put it back: tslctl"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("saved what the copy replaces in the snapshot "), std::string::npos) << r.err;
 
   ASSERT_EQ(Run({"backup", "after"}).status, 0);
   // The legacy phone's contacts, and none of the demo phone's own.

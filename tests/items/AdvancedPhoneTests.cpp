@@ -112,10 +112,10 @@ TEST_F(AdvancedTest, EveryPartRoundTripsFromPhoneThroughAnEraseBackToThePhone) {
   Select(TSL_ENG_ITEM_ADVANCED_FUNCTIONS);
   ASSERT_EQ(Read(), S_OK);
   EXPECT_EQ(Failures(), std::vector<std::string>{});
-  // Three groups; the demo's seven bearers, the type-5 one with its session, type and group.
+  // Three groups; the demo's eight bearers, the type-5 one with its session, type and group.
   ASSERT_EQ(Children(PIT_WAP_SETTINGS, PIT_WAP_SETTING_GROUP).size(), 3u);
   const auto bearers = Children(PIT_WAP_SETTINGS, PIT_WAP_BEARER);
-  ASSERT_EQ(bearers.size(), 7u);
+  ASSERT_EQ(bearers.size(), 8u);
   int typeFive = 0;
   for (const CObjectPhoneItem* b : bearers) {
     if (Value(*b, PIT_WSG_BEARER_TYPE) != 5) continue;
@@ -199,9 +199,9 @@ TEST_F(AdvancedTest, BearerTypesTheModelLacksAreNotWritten) {
   const LONG bearersBefore = CallCount("WapService.StoreBearer");
   ASSERT_EQ(Write(), S_OK);
   EXPECT_EQ(Failures(), std::vector<std::string>{});
-  // Group 0 has bearer type 3; of the seven bearers, types 0, 1 and 2 are four.
+  // Group 0 has bearer type 3; of the eight bearers, types 0, 1 and 2 are five.
   EXPECT_EQ(CallCount("WapService.StoreSettingGroup") - groupsBefore, 2);
-  EXPECT_EQ(CallCount("WapService.StoreBearer") - bearersBefore, 4);
+  EXPECT_EQ(CallCount("WapService.StoreBearer") - bearersBefore, 5);
   for (const CObjectPhoneItem* bearer : Children(PIT_WAP_SETTINGS, PIT_WAP_BEARER))
     EXPECT_EQ(bearer->GetStatus(), ITEM_WRITTEN);
 }
