@@ -115,15 +115,15 @@ TEST_F(CopyTest, TheLegacyPhoneArrivesOnTheDemoPhoneConvertedAndWhatChangedIsNam
                        "1 PIT_CLDR2_MEMO; all their texts arrived"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("phonebook.csv: PIT_CALLERGROUP: 5 of 5 record(s) came back changed: field 308 changed "
-                       "(\"NHX-8\" -> \"RM-2040\"); field 303 changed in 4 (\"2\" -> \"0\")"),
+  EXPECT_NE(r.out.find("phonebook.csv: PIT_CALLERGROUP: 5 of 5 record(s) came back changed: PIT_CALLERGROUP_PHONETYPE (308) changed "
+                       "(\"NHX-8\" -> \"RM-2040\"); PIT_CALLERGROUP_RINGINGTONE (303) changed in 4 (\"2\" -> \"0\")"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("profiles.csv: PIT_PROFILE: 5 of 5 record(s) came back changed: field 617 changed "
-                       "(\"NHX-8\" -> \"RM-2040\"); field 612 changed in 4 (\"12\" -> \"3\")"),
+  EXPECT_NE(r.out.find("profiles.csv: PIT_PROFILE: 5 of 5 record(s) came back changed: PIT_PROFILE_PHONETYPE (617) changed "
+                       "(\"NHX-8\" -> \"RM-2040\"); PIT_PROFILE_RINGING_TONE (612) changed in 4 (\"12\" -> \"3\")"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("messages.csv: PIT_MESSAGE_INBOX: 2 of 2 record(s) came back changed: field 1044 dropped"),
+  EXPECT_NE(r.out.find("messages.csv: PIT_MESSAGE_INBOX: 2 of 2 record(s) came back changed: PIT_MESSAGE_VALIDITYFORMAT (1044) dropped"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Left as they were on the second phone, as the first one has none: calendar-reminder, "

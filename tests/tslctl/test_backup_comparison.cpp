@@ -54,8 +54,8 @@ TEST_F(BackupComparisonTest, NamesWhatCameBackOtherwiseAndNothingElse) {
       {"fields dropped, changed and added, over the records of a kind side by side",
        {"300\tPIT_CALLERGROUP\t302\tFamily\t303\t2", "300\tPIT_CALLERGROUP\t302\tVIP\t303\t4\t304\tTRUE"},
        {"300\tPIT_CALLERGROUP\t302\tFamily\t303\t0\t307\t0", "300\tPIT_CALLERGROUP\t302\tVIP\t303\t0\t307\t0"},
-       {"part.csv: PIT_CALLERGROUP: 2 of 2 record(s) came back changed: field 303 changed (\"2\" -> \"0\"); "
-        "field 307 added by the phone (\"0\"); field 304 dropped in 1 (\"TRUE\")"}},
+       {"part.csv: PIT_CALLERGROUP: 2 of 2 record(s) came back changed: PIT_CALLERGROUP_RINGINGTONE (303) changed (\"2\" -> \"0\"); "
+        "PIT_CALLERGROUP_VIBRAID (307) added by the phone (\"0\"); PIT_CALLERGROUP_ICONACTIVE (304) dropped in 1 (\"TRUE\")"}},
       {"records of other kinds, with a text that did not arrive",
        {"410\tPIT_CLDR_MEETING\t411\tDentist\t412\t2002-05-10T12:00", "440\tPIT_CLDR_BIRTHDAY\t441\tPirjo"},
        {"1420\tPIT_CLDR2_MEETING\t1421\t2002-05-10T12:00\t1424\t30", "1430\tPIT_CLDR2_BIRTHDAY\t1433\tPirjo"},
@@ -75,7 +75,7 @@ TEST_F(BackupComparisonTest, NamesWhatCameBackOtherwiseAndNothingElse) {
        {"601\tPIT_PROFILE\t610\t1\t611\tNormal\t612\t12", "601\tPIT_PROFILE\t610\t2\t611\tSilent\t612\t12"},
        {"601\tPIT_PROFILE\t610\t1\t611\tNormal\t612\t3", "601\tPIT_PROFILE\t610\t2\t611\tSilent\t612\t3",
         "601\tPIT_PROFILE\t610\t3\t611\tFamily only\t612\t3"},
-       {"part.csv: PIT_PROFILE: 2 of 2 record(s) came back changed: field 612 changed (\"12\" -> \"3\")",
+       {"part.csv: PIT_PROFILE: 2 of 2 record(s) came back changed: PIT_PROFILE_RINGING_TONE (612) changed (\"12\" -> \"3\")",
         "part.csv: the second phone holds more than was written to it: 1 PIT_PROFILE"}},
       {"records the second phone holds beyond those written",
        {"1310\tPIT_GPRS_SETTING_GROUP\t1311\tinternet"},
@@ -84,7 +84,7 @@ TEST_F(BackupComparisonTest, NamesWhatCameBackOtherwiseAndNothingElse) {
       {"passwords are named, never shown",
        {"820\tPIT_WAP_BEARER\t827\tme\t828\tSecret-1", "200\tPIT_CONTACT\t202\tAnn\t207\tSecret-2"},
        {"820\tPIT_WAP_BEARER\t827\tme\t828\tSecret-3", "225\tPIT_CONTACT_SIM\t202\tAnn"},
-       {"part.csv: PIT_WAP_BEARER: 1 of 1 record(s) came back changed: field 828 changed ((a password) -> (a password))",
+       {"part.csv: PIT_WAP_BEARER: 1 of 1 record(s) came back changed: PIT_WB_PASSWORD (828) changed ((a password) -> (a password))",
         "part.csv: records read as 1 PIT_CONTACT came back as 1 PIT_CONTACT_SIM; texts not found on the second phone: "
         "(a password)"}},
   };

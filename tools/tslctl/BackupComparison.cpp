@@ -10,6 +10,7 @@
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
 #include "tslformat/BackupFormat.h"
+#include "tslformat/PitNames.h"
 #include "tslformat/Pits.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,12 @@ std::string ValuesText(const std::vector<std::string>& values) {
   std::string text;
   for (const std::string& value : values) text += (text.empty() ? "" : " ") + (value == kHidden ? value : Quoted(value));
   return text;
+}
+
+// A field by its PIT's name and number ("PIT_CONTACT_NOTE (204)"), or by its number alone.
+std::string FieldName(int pit) {
+  const char* name = tslformat::PitName(pit);
+  return name != nullptr ? std::string(name) + " (" + std::to_string(pit) + ")" : "field " + std::to_string(pit);
 }
 
 // The values of a field as the summary may show them.
@@ -261,7 +268,7 @@ std::vector<std::string> CompareBackupFile(const fs::path& read, const fs::path&
       const FieldChange& c = entry.second;
       const auto part = [&](int count, const char* what) {
         if (count == 0) return;
-        text += std::string(text.empty() ? "" : "; ") + "field " + std::to_string(pit) + " " + what +
+        text += std::string(text.empty() ? "" : "; ") + FieldName(pit) + " " + what +
                 (count == static_cast<int>(pairs) ? "" : " in " + std::to_string(count)) + " (" + c.example + ")";
       };
       part(c.dropped, "dropped");
