@@ -46,19 +46,23 @@ void CallEntry(const fs::path& module, const char* entry) {
   }
 }
 
-// The module the registry names for a class, or "" when the class is not registered.
-std::string RegisteredModule(const CLSID& clsid) {
-  const std::string subKey = "CLSID\\" + tsl::com::GuidToString(clsid) + "\\InprocServer32";
+// A text value of the registry (nullptr: the key's default value), or "" when there is none.
+std::string TextValue(HKEY root, const std::string& subKey, const char* valueName) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
-  std::string path(4096, '\0');
-  DWORD size = static_cast<DWORD>(path.size());
+  if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  std::string text(16384, '\0');
+  DWORD size = static_cast<DWORD>(text.size());
   DWORD type = 0;
-  const LONG result = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path.data()), &size);
+  const LONG result = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
   RegCloseKey(key);
   if (result != ERROR_SUCCESS || type != REG_SZ) return "";
-  path.resize(path.find('\0'));
-  return path;
+  text.resize(text.find('\0'));
+  return text;
+}
+
+// The module the registry names for a class, or "" when the class is not registered.
+std::string RegisteredModule(const CLSID& clsid) {
+  return TextValue(HKEY_CLASSES_ROOT, "CLSID\\" + tsl::com::GuidToString(clsid) + "\\InprocServer32", nullptr);
 }
 
 bool IsRegistered(const char* progId, const fs::path& module) {
@@ -91,18 +95,7 @@ std::string ModuleStamp() {
 }
 
 // The stamp the last registration noted, or "" when there is none.
-std::string RegisteredStamp() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClientKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
-  std::string stamp(16384, '\0');
-  DWORD size = static_cast<DWORD>(stamp.size());
-  DWORD type = 0;
-  const LONG result = RegQueryValueExA(key, kStampValue, nullptr, &type, reinterpret_cast<BYTE*>(stamp.data()), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS || type != REG_SZ) return "";
-  stamp.resize(stamp.find('\0'));
-  return stamp;
-}
+std::string RegisteredStamp() { return TextValue(HKEY_LOCAL_MACHINE, kClientKey, kStampValue); }
 
 void NoteStamp(const std::string& stamp) {
   HKEY key = nullptr;
