@@ -183,9 +183,11 @@ TEST_P(FaultSweep, EveryFailureIsHeardAndNothingHangsOrBreaks) {
   std::set<std::string> silentSeen;
   int serial = 0;
   for (const char* image : {TSL_DEMO_PHONE, TSL_LEGACY_PHONE}) {
-    // A write needs the memory of one clean read; the faulted reads replace it.
-    ASSERT_TRUE(Attach(Fresh(image, serial++)));
-    ASSERT_EQ(Run(Phase::Read, ""), "");
+    // A write needs the memory of one clean read; the other phases need no memory.
+    if (phase == Phase::Write) {
+      ASSERT_TRUE(Attach(Fresh(image, serial++)));
+      ASSERT_EQ(Run(Phase::Read, ""), "");
+    }
     for (const std::string& operation : operations) {
       for (const LONG times : {LONG{1}, QCLSIM_ALWAYS}) {
         const std::string where = std::filesystem::path(image).filename().string() + " " + Name(phase) + " " +
