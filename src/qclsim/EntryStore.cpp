@@ -41,6 +41,37 @@ ContactEntry LoadFields(const CImageNode& node) {
   return entry;
 }
 
+bool DecodeFields(CImageScanner& in, ContactEntry& scratch, ContactEntry& entry) {
+  if (!in.Take('[')) return false;
+  std::size_t count = 0;
+  if (!in.Take(']')) {
+    do {
+      if (count == scratch.size()) scratch.emplace_back();
+      ContactField& field = scratch[count];
+      long long type = 0;
+      if (!in.Take('[') || !in.Integer(type) || type < 0 || type > 255 || !in.Take(',')) return false;
+      field.type = static_cast<LONG>(type);
+      if (QclIsNumericField(field.type)) {
+        long long number = 0;
+        if (!in.Integer(number) || number < kMinLong || number > kMaxLong) return false;
+        field.number = static_cast<LONG>(number);
+        field.text.clear();
+      } else {
+        if (!in.Text(field.text)) return false;
+        field.number = 0;
+      }
+      if (!in.Take(']')) return false;
+      ++count;
+    } while (in.Take(','));
+    if (!in.Take(']')) return false;
+  }
+  // The entry is made at its size; the scratch fields keep their buffers for the next one.
+  entry.clear();
+  entry.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) entry.push_back(scratch[i]);
+  return true;
+}
+
 void WriteFields(CImageWriter& out, const ContactEntry& entry) {
   out.BeginArray();
   for (const ContactField& field : entry) {

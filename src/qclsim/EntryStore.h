@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageScanner.h"
 #include "qclsim/ImageWriter.h"
 
 namespace tsl::qclsim {
@@ -21,6 +22,9 @@ using ContactEntry = std::vector<ContactField>;
 
 // An entry's fields as the image writes them, [[type, value], ...].
 ContactEntry LoadFields(const CImageNode& node);
+// The same straight from the text, into `scratch` and then `entry`; false for anything
+// LoadFields would refuse or that is better left to it.
+bool DecodeFields(CImageScanner& in, ContactEntry& scratch, ContactEntry& entry);
 void WriteFields(CImageWriter& out, const ContactEntry& entry);
 
 class CEntryStore {

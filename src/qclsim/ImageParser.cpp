@@ -1,5 +1,7 @@
 #include "qclsim/ImageParser.h"
 
+#include <algorithm>
+
 namespace tsl::qclsim {
 
 namespace {
@@ -13,7 +15,7 @@ class CSaxBuilder {
   using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
-  using Captures = std::vector<std::pair<std::string, CImageParser::ElementHandler>>;
+  using Captures = std::vector<CImageParser::CapturedList>;
 
   explicit CSaxBuilder(const Captures& captures) : captures_(captures) {}
 
@@ -88,10 +90,10 @@ class CSaxBuilder {
     *slot = std::move(empty);
     Frame frame{slot, std::move(path), false};
     if (!capturing && slot->is_array()) {
-      for (const auto& [capturedPath, handler] : captures_) {
-        if (capturedPath != frame.path) continue;
+      for (const CImageParser::CapturedList& list : captures_) {
+        if (list.path != frame.path) continue;
         frame.captured = true;
-        handler_ = &handler;
+        handler_ = &list.handler;
         capture_ = stack_.size();
         index_ = 0;
         break;
@@ -128,9 +130,108 @@ class CSaxBuilder {
   std::size_t index_ = 0;  // of element_ in its array
 };
 
+// The quick way: the objects on the way to a captured list are read here, the lists'
+// elements go to their decoders, and every other value is parsed on its own. Anything this
+// way does not take (a repeated key, an escape in a key, a value that is no JSON, text after
+// the image) makes Build return false; the full parse then decides.
+class CQuickBuilder {
+ public:
+  using Captures = std::vector<CImageParser::CapturedList>;
+
+  CQuickBuilder(std::string_view text, const Captures& captures) : in_(text), captures_(captures) {}
+
+  bool Build(Json& root) { return in_.Peek() == '{' && Object("", root) && in_.AtEnd(); }
+
+ private:
+  const CImageParser::CapturedList* CaptureAt(const std::string& path) const {
+    for (const CImageParser::CapturedList& list : captures_) {
+      if (list.path == path) return &list;
+    }
+    return nullptr;
+  }
+
+  // Whether a captured list may lie below the value at `path` (the root's members are named
+  // by their keys alone, so anything may lie below it).
+  bool Leads(const std::string& path) const {
+    if (path.empty()) return true;
+    for (const CImageParser::CapturedList& list : captures_) {
+      const std::string& c = list.path;
+      if (c.size() > path.size() && c.starts_with(path) && (c[path.size()] == '.' || c[path.size()] == '[')) return true;
+    }
+    return false;
+  }
+
+  bool Value(const std::string& path, Json& slot) {
+    const char c = in_.Peek();
+    if (c == '[') {
+      if (const CImageParser::CapturedList* list = CaptureAt(path)) {
+        slot = Json::array();
+        return Captured(*list);
+      }
+    }
+    if (c == '{' && Leads(path)) return Object(path, slot);
+    if (c == '[' && Leads(path)) return Array(path, slot);
+    std::string_view text;
+    if (!in_.SkipValue(text)) return false;
+    slot = Json::parse(text, nullptr, false);
+    return !slot.is_discarded();
+  }
+
+  bool Object(const std::string& path, Json& slot) {
+    in_.Take('{');
+    slot = Json::object();
+    if (in_.Take('}')) return true;
+    do {
+      std::string_view key;
+      if (!in_.Key(key) || slot.contains(key)) return false;
+      const std::string child = path.empty() ? std::string(key) : path + "." + std::string(key);
+      if (!Value(child, slot[std::string(key)])) return false;
+    } while (in_.Take(','));
+    return in_.Take('}');
+  }
+
+  bool Array(const std::string& path, Json& slot) {
+    in_.Take('[');
+    slot = Json::array();
+    if (in_.Take(']')) return true;
+    do {
+      const std::string child = path + "[" + std::to_string(slot.size()) + "]";
+      slot.push_back(Json());
+      if (!Value(child, slot.back())) return false;
+    } while (in_.Take(','));
+    return in_.Take(']');
+  }
+
+  bool Captured(const CImageParser::CapturedList& list) {
+    in_.Take('[');
+    if (in_.Take(']')) return true;
+    do {
+      if (!list.decoder(in_)) return false;
+    } while (in_.Take(','));
+    return in_.Take(']');
+  }
+
+  CImageScanner in_;
+  const Captures& captures_;
+};
+
 }  // namespace
 
+void CImageParser::Capture(std::string path, ElementHandler handler) {
+  captures_.push_back({std::move(path), std::move(handler), {}, {}});
+}
+
+void CImageParser::Capture(std::string path, ElementHandler handler, ElementDecoder decoder,
+                           std::function<void()> restart) {
+  captures_.push_back({std::move(path), std::move(handler), std::move(decoder), std::move(restart)});
+}
+
 Json CImageParser::Parse(std::string_view text) const {
+  if (std::all_of(captures_.begin(), captures_.end(), [](const CapturedList& list) { return bool(list.decoder); })) {
+    Json root;
+    if (CQuickBuilder(text, captures_).Build(root)) return root;
+    for (const CapturedList& list : captures_) list.restart();
+  }
   CSaxBuilder builder(captures_);
   Json::sax_parse(text, &builder);
   return builder.TakeRoot();

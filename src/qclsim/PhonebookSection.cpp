@@ -99,6 +99,32 @@ CContactMemory::ImageContact CContactMemory::ReadContact(const CImageNode& conta
 
 void CContactMemory::TakeContact(const CImageNode& contact) { taken_.push_back(ReadContact(contact)); }
 
+bool CContactMemory::DecodeContact(CImageScanner& in) {
+  if (!in.Take('{')) return false;
+  ImageContact read;
+  bool fields = false;
+  if (!in.Take('}')) {
+    do {
+      std::string_view key;
+      if (!in.Key(key)) return false;
+      if (key == "location" && !read.location) {
+        long long location = 0;
+        if (!in.Integer(location) || location < 1 || location > kMaxLong) return false;
+        read.location = location;
+      } else if (key == "fields" && !fields) {
+        if (!DecodeFields(in, scratch_, read.fields)) return false;
+        fields = true;
+      } else {
+        return false;
+      }
+    } while (in.Take(','));
+    if (!in.Take('}')) return false;
+  }
+  if (!fields) return false;
+  taken_.push_back(std::move(read));
+  return true;
+}
+
 void CContactMemory::Load(const CImageNode& node) {
   std::vector<ImageContact> taken = std::exchange(taken_, {});
   node.ExpectObject({"capacity", "nameLength", "contacts"});
@@ -162,8 +188,10 @@ void CallerGroupData::Reset() {
 void CPhonebookSection::Capture(CImageParser& parser) {
   for (const auto& list : {std::pair{"phone", &phone}, {"sim", &sim}, {"voiceMailbox", &voiceMailbox}}) {
     CContactMemory* memory = list.second;
-    parser.Capture(std::string(kName) + "." + list.first + ".contacts",
-                   [memory](const CImageNode& contact) { memory->TakeContact(contact); });
+    parser.Capture(
+        std::string(kName) + "." + list.first + ".contacts",
+        [memory](const CImageNode& contact) { memory->TakeContact(contact); },
+        [memory](CImageScanner& in) { return memory->DecodeContact(in); }, [memory] { memory->DropTaken(); });
   }
 }
 

@@ -36,6 +36,10 @@ class CContactMemory final : public CEntryStore {
 
   // A contact of the image as the parse hands it over; Load places it.
   void TakeContact(const CImageNode& contact);
+  // The same straight from the image's text; false for a contact left to TakeContact.
+  bool DecodeContact(CImageScanner& in);
+  // Drops what was taken, for a parse that starts again.
+  void DropTaken() { taken_.clear(); }
   void Load(const CImageNode& node);
   void WriteTo(CImageWriter& out) const;
 
@@ -51,6 +55,7 @@ class CContactMemory final : public CEntryStore {
   std::map<LONG, ContactEntry> entries_;
   LONG firstFree_ = 1;  // every location below it holds an entry
   std::vector<ImageContact> taken_;  // by TakeContact, until Load
+  ContactEntry scratch_;             // DecodeContact's fields, their buffers kept from one to the next
 };
 
 // The icon's bytes begin with a header (0, width, height, 1); the format numbers are the

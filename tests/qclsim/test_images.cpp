@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PhonebookHelpers.h"
 #include "SimFixture.h"
 
 namespace qclsim_test {
@@ -137,6 +138,93 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageErrors, ::testing::ValuesIn(kBadImages),
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// The contact lists are read straight from the text where they hold what an image usually
+// does; the cases are those where such a reader could part from the full parse.
+struct ContactText {
+  const char* what;
+  std::string_view contacts;  // the SIM's contact list as text (or more text after the list's key)
+  std::vector<std::pair<LONG, Fields>> read;  // what the SIM then holds
+  const char* message;  // else: the refusal after "phone image <path>: "; "" for the JSON parser's
+};
+
+const ContactText kContactTexts[] = {
+    {"escapes", R"([{"location": 3, "fields": [[1, "a\"b\\c\/d\b\f\n\r\te"]]}])",
+     {{3, {{1, "a\"b\\c/d\b\f\n\r\te"}}}}, nullptr},
+    {"unicode escapes and a surrogate pair", R"([{"fields": [[1, "\u00e9\u20AC\ud83d\ude00\u0000!"]]}])",
+     {{1, {{1, std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\0!", 11)}}}}, nullptr},
+    {"UTF-8 as it stands", "[{\"fields\": [[1, \"M\xC3\xBCller \xF0\x9F\x98\x80\"]]}]",
+     {{1, {{1, "M\xC3\xBCller \xF0\x9F\x98\x80"}}}}, nullptr},
+    {"white space, member order and number limits",
+     " [ {\n\"fields\" : [ [ 1 , \"X\" ] ,\t[16,-0], [20, -2147483648], [21, 2147483647] ] , \"location\" : 2 } ,{\"fields\":[]} ] ",
+     {{2, {{1, "X"}, {16, "0"}, {20, "-2147483648"}, {21, "2147483647"}}}, {3, {}}}, nullptr},
+    {"repeated member: its last value", R"([{"fields": [[1, "A"]], "location": 5, "fields": [[1, "B"]], "location": 4}])",
+     {{4, {{1, "B"}}}}, nullptr},
+    {"empty list", "[]", {}, nullptr},
+    {"location zero", R"([{"location": 0, "fields": []}])", {},
+     "\"phonebook.sim.contacts[0].location\": expected a value from 1 to 2147483647, not 0"},
+    {"location with a fraction", R"([{"location": 1.0, "fields": []}])", {},
+     "\"phonebook.sim.contacts[0].location\": expected an integer"},
+    {"number past 32 bits", R"([{"fields": [[16, 2147483648]]}])", {},
+     "\"phonebook.sim.contacts[0].fields[0]\": field type 16 holds a 32-bit number"},
+    {"number past 64 bits", R"([{"fields": [[16, 99999999999999999999]]}])", {},
+     "\"phonebook.sim.contacts[0].fields[0]\": field type 16 holds a 32-bit number"},
+    {"field type with an exponent", R"([{"fields": [[1e0, "x"]]}])", {},
+     "\"phonebook.sim.contacts[0].fields[0]\": expected [type, text] or [type, number]"},
+    {"missing fields", R"([{"fields": []}, {"location": 9}])", {}, "\"phonebook.sim.contacts[1].fields\": missing"},
+    {"extra member", R"([{"fields": [], "name": "x"}])", {}, "\"phonebook.sim.contacts[0].name\": unknown field"},
+    {"fields not a list", R"([{"fields": {}}])", {}, "\"phonebook.sim.contacts[0].fields\": expected an array"},
+    {"three in a field", R"([{"fields": [[1, "x", 2]]}])", {},
+     "\"phonebook.sim.contacts[0].fields[0]\": expected [type, text] or [type, number]"},
+    {"lone high surrogate", R"([{"fields": [[1, "\ud800x"]]}])", {}, ""},
+    {"lone low surrogate", R"([{"fields": [[1, "\udc00"]]}])", {}, ""},
+    {"ill-formed UTF-8", "[{\"fields\": [[1, \"\xC0\xAF\"]]}]", {}, ""},
+    {"control character in a text", "[{\"fields\": [[1, \"a\tb\"]]}]", {}, ""},
+    {"leading zero", R"([{"location": 01, "fields": []}])", {}, ""},
+    {"trailing comma", R"([{"fields": []},])", {}, ""},
+    {"unknown escape", R"([{"fields": [[1, "\x41"]]}])", {}, ""},
+    // The JSON parser ends the text at a zero byte.
+    {"zero byte after a value", std::string_view("[], \"x\": 1\0, \"y\": 2", 19), {}, ""},
+    {"a second list under the same key", R"([{"fields": [[1, "A"]]}], "contacts": [{"fields": [[1, "B"]]}])",
+     {{1, {{1, "A"}}}, {2, {{1, "B"}}}}, nullptr},
+};
+
+class ContactTexts : public SimTest, public ::testing::WithParamInterface<ContactText> {};
+
+TEST_P(ContactTexts, ReadAsTheFullParseReadsThem) {
+  const ContactText& c = GetParam();
+  Json image = DemoImage();
+  image["phonebook"]["sim"]["contacts"] = "@contacts@";
+  std::string text = image.dump();
+  text.replace(text.find("\"@contacts@\""), 12, c.contacts);
+  const std::string path = (TempDir() / "contacts.json").string();
+  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_EQ(control_->SetImagePath(BSTR(Utf8ToUtf16(path))), S_OK);
+  if (c.message == nullptr) {
+    ASSERT_EQ(control_->Attach(), S_OK) << ErrorDescription();
+    const Listing sim = ReadMemory(Service<IQclPhonebookService>(CLSID_QclPhonebookService), kSimMemory);
+    EXPECT_EQ(sim.entries, c.read);
+    return;
+  }
+  std::string message = c.message;
+  if (message.empty()) {
+    try {
+      const Json parsed = Json::parse(text);
+      FAIL() << "the text is JSON: " << parsed.dump().substr(0, 80);
+    } catch (const Json::exception& e) {
+      message = std::string("not valid JSON: ") + e.what();
+    }
+  }
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  // The message reaches the caller in UTF-16, where a stray byte it quotes has become U+FFFD.
+  EXPECT_EQ(ErrorDescription(), Utf16ToUtf8(Utf8ToUtf16("phone image " + path + ": " + message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ContactTexts, ::testing::ValuesIn(kContactTexts), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
 
 TEST_F(SimTest, ImageThatIsNoJsonOrNoFileIsRefused) {
   const std::string garbled = (TempDir() / "garbled.json").string();
