@@ -80,7 +80,7 @@ void WriteFields(CImageWriter& out, const ContactEntry& entry) {
     if (QclIsNumericField(field.type)) {
       out.Value(static_cast<long long>(field.number));
     } else {
-      out.Value(Utf16ToUtf8(field.text));
+      out.Value(std::u16string_view(field.text));
     }
     out.EndArray();
   }

@@ -1,5 +1,6 @@
 #include "qclsim/ImageWriter.h"
 
+#include "platform/bstr.h"
 #include "platform/text.h"
 
 namespace tsl::qclsim {
@@ -65,6 +66,24 @@ void CImageWriter::Tree(const Json& value) {
   out_ += value.dump();
 }
 
+void CImageWriter::Value(std::u16string_view text) {
+  // Most texts are plain ASCII, which needs no conversion and no string of its own.
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) return Value(std::string_view(Utf16ToUtf8(text)));
+  }
+  Separate();
+  out_ += '"';
+  for (const char16_t unit : text) {
+    const auto c = static_cast<char>(unit);
+    if (c != '"' && c != '\\' && unit >= 0x20) {
+      out_ += c;
+    } else {
+      Escape(c);
+    }
+  }
+  out_ += '"';
+}
+
 // The escapes a JSON reader needs: the quote, the backslash and the control characters.
 void CImageWriter::Text(std::string_view text) {
   out_ += '"';
@@ -74,22 +93,26 @@ void CImageWriter::Text(std::string_view text) {
     if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
     out_.append(text, plain, i - plain);
     plain = i + 1;
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      default:
-        out_ += "\\u00";
-        out_ += tsl::text::kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
-        out_ += tsl::text::kLowerHexDigits[c & 0xF];
-    }
+    Escape(c);
   }
   out_.append(text, plain);
   out_ += '"';
+}
+
+void CImageWriter::Escape(char c) {
+  switch (c) {
+    case '"': out_ += "\\\""; break;
+    case '\\': out_ += "\\\\"; break;
+    case '\b': out_ += "\\b"; break;
+    case '\f': out_ += "\\f"; break;
+    case '\n': out_ += "\\n"; break;
+    case '\r': out_ += "\\r"; break;
+    case '\t': out_ += "\\t"; break;
+    default:
+      out_ += "\\u00";
+      out_ += tsl::text::kLowerHexDigits[static_cast<unsigned char>(c) >> 4];
+      out_ += tsl::text::kLowerHexDigits[c & 0xF];
+  }
 }
 
 }  // namespace tsl::qclsim

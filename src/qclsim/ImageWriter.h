@@ -28,12 +28,14 @@ class CImageWriter {
   void Key(std::string_view name);
   void Value(long long number);
   void Value(std::string_view text);  // UTF-8
+  void Value(std::u16string_view text);
   // A part that is small enough to build as a tree.
   void Tree(const Json& value);
 
  private:
   void Separate();  // the comma before a value, unless it is the first or follows its key
   void Text(std::string_view text);
+  void Escape(char c);  // a character that cannot stand as it is
 
   static constexpr std::size_t kPiece = 1 << 20;
 
