@@ -28,6 +28,8 @@ class CFaultTable {
   // The fault the next call of `operation` meets, used up by one call.
   std::optional<Fault> TakeFault(std::string_view operation);
   LONG DelayOf(std::string_view operation) const;
+  bool HasFaults() const { return !faults_.empty(); }
+  bool HasDelays() const { return !delays_.empty(); }
 
  private:
   template <class Map>

@@ -1,6 +1,7 @@
 #include "qclsim/PhoneModel.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,13 +127,21 @@ CPhoneModel::~CPhoneModel() {
 }
 
 void CPhoneModel::CountCall(std::string_view operation) {
-  // A name counted before has been checked: every call but the first of each is one lookup.
-  if (const auto it = callCounts_.find(operation); it != callCounts_.end()) {
-    ++it->second;
+  CountSlot& slot = countCache_[(reinterpret_cast<std::uintptr_t>(operation.data()) >> 4) % countCache_.size()];
+  // The text is compared too: another name may lie where a name once lay.
+  if (slot.text == operation.data() && *slot.name == operation) {
+    ++*slot.count;
     return;
   }
-  COperationTable::Check(operation);
-  callCounts_.emplace(operation, 1);
+  // A name counted before has been checked: every call but the first of each is one lookup.
+  auto it = callCounts_.find(operation);
+  if (it != callCounts_.end()) {
+    ++it->second;
+  } else {
+    COperationTable::Check(operation);
+    it = callCounts_.emplace(operation, 1).first;
+  }
+  slot = CountSlot{operation.data(), &it->first, &it->second};
 }
 
 LONG CPhoneModel::CallCount(const std::string& operation) const {

@@ -3,6 +3,7 @@
 // (recursive) lock; CCall holds it for a service call.
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -150,6 +151,9 @@ class CPhoneModel {
   LONG CallCount(const std::string& operation) const;
   LONG DelayOf(std::string_view operation) const;
   std::optional<Fault> TakeFault(std::string_view operation);
+  // Whether any fault or delay is set at all; without one a call looks nothing up.
+  bool HasFaults() const { return controlFaults_.HasFaults() || imageFaults_.HasFaults(); }
+  bool HasDelays() const { return controlFaults_.HasDelays() || imageFaults_.HasDelays(); }
   CFaultTable& ControlFaults() { return controlFaults_; }
   void ClearFaults();
 
@@ -199,6 +203,14 @@ class CPhoneModel {
     std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
   };
   std::unordered_map<std::string, LONG, NameHash, std::equal_to<>> callCounts_;
+  // The counter last found for a name, by where the name's text lies (the services name their
+  // operations by literals), so that a call mostly finds its counter without hashing the name.
+  struct CountSlot {
+    const char* text = nullptr;
+    const std::string* name = nullptr;
+    LONG* count = nullptr;
+  };
+  std::array<CountSlot, 256> countCache_{};
   std::unordered_map<std::thread::id, long> liveObjects_;
   CNotifier notifier_;  // last member: its thread ends first
 };

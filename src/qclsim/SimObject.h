@@ -31,12 +31,12 @@ class CCall {
   CCall(std::string_view operation, Needs needs, LONG& lastAdapterError)
       : model_(CPhoneModel::Instance()), lock_(model_.Mutex()), lastAdapterError_(lastAdapterError) {
     model_.CountCall(operation);
-    if (const LONG delay = model_.DelayOf(operation); delay > 0) {
+    if (const LONG delay = model_.HasDelays() ? model_.DelayOf(operation) : 0; delay > 0) {
       lock_.unlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       lock_.lock();
     }
-    if (const auto fault = model_.TakeFault(operation)) {
+    if (const auto fault = model_.HasFaults() ? model_.TakeFault(operation) : std::nullopt) {
       Fail(fault->adapterError, fault->hr);
     } else if (needs != Needs::Nothing && !model_.Attached()) {
       Fail(QCLSIM_ERROR_NO_PHONE);
