@@ -67,21 +67,16 @@ void CImageWriter::Tree(const Json& value) {
 }
 
 void CImageWriter::Value(std::u16string_view text) {
-  // Most texts are plain ASCII, which needs no conversion and no string of its own.
+  // Most texts are plain ASCII, which needs no conversion, no escape and no string of its own.
   for (const char16_t unit : text) {
-    if (unit >= 0x80) return Value(std::string_view(Utf16ToUtf8(text)));
+    if (unit >= 0x80 || unit < 0x20 || unit == u'"' || unit == u'\\') return Value(std::string_view(Utf16ToUtf8(text)));
   }
   Separate();
-  out_ += '"';
-  for (const char16_t unit : text) {
-    const auto c = static_cast<char>(unit);
-    if (c != '"' && c != '\\' && unit >= 0x20) {
-      out_ += c;
-    } else {
-      Escape(c);
-    }
-  }
-  out_ += '"';
+  const std::size_t at = out_.size();
+  out_.resize(at + text.size() + 2);
+  out_[at] = '"';
+  for (std::size_t i = 0; i < text.size(); ++i) out_[at + 1 + i] = static_cast<char>(text[i]);
+  out_.back() = '"';
 }
 
 // The escapes a JSON reader needs: the quote, the backslash and the control characters.
