@@ -146,7 +146,10 @@ void CContactMemory::Load(const CImageNode& node) {
                         "location " + std::to_string(location) + problem);
     };
     if (location > capacity_) fail(" is beyond the capacity " + std::to_string(capacity_));
-    if (!entries_.emplace(static_cast<LONG>(location), std::move(taken[i].fields)).second) fail(" is used twice");
+    // Images list their contacts in location order, where the hint makes each insertion cheap.
+    const std::size_t before = entries_.size();
+    entries_.emplace_hint(entries_.end(), static_cast<LONG>(location), std::move(taken[i].fields));
+    if (entries_.size() == before) fail(" is used twice");
     next = location + 1;
   }
   while (entries_.contains(firstFree_)) ++firstFree_;
