@@ -1,5 +1,10 @@
 #include "qclsim/ImageScanner.h"
 
+#include <algorithm>
+
+#include "platform/bstr.h"
+#include "platform/text.h"
+
 namespace tsl::qclsim {
 
 namespace {
@@ -9,22 +14,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 // A character that stands for itself inside a string.
 bool IsPlain(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80; }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
@@ -98,7 +88,7 @@ bool CImageScanner::Hex4(unsigned& unit) {
   if (text_.size() - pos_ < 4) return false;
   unit = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = HexValue(text_[pos_ + i]);
+    const int digit = tsl::text::HexDigitValue(text_[pos_ + i]);
     if (digit < 0) return false;
     unit = unit << 4 | static_cast<unsigned>(digit);
   }
@@ -138,34 +128,20 @@ bool CImageScanner::Escape(std::u16string& out) {
   return true;
 }
 
-// Well-formed sequences only: no overlongs, no surrogates, nothing above U+10FFFF.
+// A run of characters up to a quote, an escape or a control character, converted as the image
+// reader converts its texts. The converter puts U+FFFD for an ill-formed sequence, so the run
+// is well formed exactly when U+FFFD comes out as often as it stands in the run.
 bool CImageScanner::Utf8(std::u16string& out) {
-  const auto lead = static_cast<unsigned char>(text_[pos_]);
-  std::size_t need = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return false;
+  const std::size_t start = pos_;
+  while (pos_ < text_.size() && (IsPlain(text_[pos_]) || static_cast<unsigned char>(text_[pos_]) >= 0x80)) ++pos_;
+  const std::string_view run = text_.substr(start, pos_ - start);
+  const std::u16string converted = Utf8ToUtf16(run);
+  std::size_t written = 0;
+  for (std::size_t at = run.find(kReplacementUtf8); at != std::string_view::npos; at = run.find(kReplacementUtf8, at + 3)) {
+    ++written;
   }
-  if (text_.size() - pos_ <= need) return false;
-  for (std::size_t k = 1; k <= need; ++k) {
-    const auto c = static_cast<unsigned char>(text_[pos_ + k]);
-    if (c < lo || c > hi) return false;
-    cp = (cp << 6) | (c & 0x3F);
-    lo = 0x80, hi = 0xBF;
-  }
-  pos_ += need + 1;
-  AppendCodePoint(out, cp);
+  if (static_cast<std::size_t>(std::count(converted.begin(), converted.end(), u'\uFFFD')) != written) return false;
+  out += converted;
   return true;
 }
 

@@ -32,7 +32,7 @@ class CImageScanner {
  private:
   bool Escape(std::u16string& out);
   bool Hex4(unsigned& unit);
-  bool Utf8(std::u16string& out);
+  bool Utf8(std::u16string& out);  // from a byte past ASCII
 
   std::string_view text_;
   std::size_t pos_ = 0;
