@@ -34,9 +34,15 @@ std::string ReadImage(const std::string& path) {
   }
   std::string text;
   in.seekg(0, std::ios::end);
-  if (const std::streamoff size = in.tellg(); size > 0) text.reserve(static_cast<std::size_t>(size));
+  const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read for the size the file had; whatever it has beyond that follows.
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
     const int err = errno;
     throw CSimError(FileError(err), ImageMessage(path, std::string("cannot read: ") + std::strerror(err)));
