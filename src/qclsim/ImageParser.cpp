@@ -1,6 +1,5 @@
 #include "qclsim/ImageParser.h"
 
-#include <algorithm>
 
 namespace tsl::qclsim {
 
@@ -17,7 +16,8 @@ class CSaxBuilder {
   using binary_t = Json::binary_t;
   using Captures = std::vector<CImageParser::CapturedList>;
 
-  explicit CSaxBuilder(const Captures& captures) : captures_(captures) {}
+  // `skip` holds, per captured list, how many of its first elements went to its handler already.
+  CSaxBuilder(const Captures& captures, std::vector<std::size_t> skip) : captures_(captures), skip_(std::move(skip)) {}
 
   Json TakeRoot() { return std::move(root_); }
 
@@ -90,10 +90,11 @@ class CSaxBuilder {
     *slot = std::move(empty);
     Frame frame{slot, std::move(path), false};
     if (!capturing && slot->is_array()) {
-      for (const CImageParser::CapturedList& list : captures_) {
-        if (list.path != frame.path) continue;
+      for (std::size_t c = 0; c < captures_.size(); ++c) {
+        if (captures_[c].path != frame.path) continue;
         frame.captured = true;
-        handler_ = &list.handler;
+        handler_ = &captures_[c].handler;
+        skipped_ = &skip_[c];
         capture_ = stack_.size();
         index_ = 0;
         break;
@@ -115,7 +116,11 @@ class CSaxBuilder {
   }
 
   void Deliver() {
-    (*handler_)(CImageNode(element_, stack_[capture_].path + "[" + std::to_string(index_) + "]"));
+    if (*skipped_ > 0) {
+      --*skipped_;
+    } else {
+      (*handler_)(CImageNode(element_, stack_[capture_].path + "[" + std::to_string(index_) + "]"));
+    }
     element_ = Json();
     ++index_;
   }
@@ -126,6 +131,8 @@ class CSaxBuilder {
   std::string key_;
   std::size_t capture_ = kNone;  // index in stack_ of the captured array
   const CImageParser::ElementHandler* handler_ = nullptr;
+  std::vector<std::size_t> skip_;
+  std::size_t* skipped_ = nullptr;  // skip_'s count for the list being read
   Json element_;           // the captured element being read
   std::size_t index_ = 0;  // of element_ in its array
 };
@@ -138,7 +145,11 @@ class CQuickBuilder {
  public:
   using Captures = std::vector<CImageParser::CapturedList>;
 
-  CQuickBuilder(std::string_view text, const Captures& captures) : in_(text), captures_(captures) {}
+  CQuickBuilder(std::string_view text, const Captures& captures)
+      : in_(text), captures_(captures), delivered_(captures.size(), 0) {}
+
+  // How many elements of each list went to its handler (for a list without a decoder).
+  const std::vector<std::size_t>& Delivered() const { return delivered_; }
 
   bool Build(Json& root) { return in_.Peek() == '{' && Object("", root) && in_.AtEnd(); }
 
@@ -202,17 +213,31 @@ class CQuickBuilder {
     return in_.Take(']');
   }
 
+  // A list without a decoder has its elements parsed one by one and handed to the handler at
+  // once, as the full parse would hand them; should the full parse have to follow, it skips them.
   bool Captured(const CImageParser::CapturedList& list) {
     in_.Take('[');
     if (in_.Take(']')) return true;
+    std::size_t& delivered = delivered_[static_cast<std::size_t>(&list - captures_.data())];
+    std::size_t index = 0;
     do {
-      if (!list.decoder(in_)) return false;
+      if (list.decoder) {
+        if (!list.decoder(in_)) return false;
+        continue;
+      }
+      std::string_view text;
+      if (!in_.SkipValue(text)) return false;
+      const Json element = Json::parse(text, nullptr, false);
+      if (element.is_discarded()) return false;
+      list.handler(CImageNode(element, list.path + "[" + std::to_string(index++) + "]"));
+      ++delivered;
     } while (in_.Take(','));
     return in_.Take(']');
   }
 
   CImageScanner in_;
   const Captures& captures_;
+  std::vector<std::size_t> delivered_;
 };
 
 }  // namespace
@@ -227,12 +252,13 @@ void CImageParser::Capture(std::string path, ElementHandler handler, ElementDeco
 }
 
 Json CImageParser::Parse(std::string_view text) const {
-  if (std::all_of(captures_.begin(), captures_.end(), [](const CapturedList& list) { return bool(list.decoder); })) {
-    Json root;
-    if (CQuickBuilder(text, captures_).Build(root)) return root;
-    for (const CapturedList& list : captures_) list.restart();
+  CQuickBuilder quick(text, captures_);
+  Json root;
+  if (quick.Build(root)) return root;
+  for (const CapturedList& list : captures_) {
+    if (list.restart) list.restart();
   }
-  CSaxBuilder builder(captures_);
+  CSaxBuilder builder(captures_, quick.Delivered());
   Json::sax_parse(text, &builder);
   return builder.TakeRoot();
 }

@@ -3,10 +3,11 @@
 // its own and then dropped, and the tree keeps an empty list in its place, so the image is
 // never held twice as a tree.
 //
-// Where every such list also has a decoder, the parse first goes the quick way: the lists'
-// elements are decoded straight from the text and the rest of the image is parsed part by
-// part. On anything that way does not take, the lists restart and the whole text is parsed
-// again the full way, so that a bad image is refused exactly as before.
+// The parse first goes the quick way: the lists' elements are decoded straight from the text
+// (or, for a list without a decoder, parsed one by one), and the rest of the image is parsed
+// part by part. On anything that way does not take, the decoded lists restart and the whole
+// text is parsed again the full way, which skips the elements already handed over, so that a
+// bad image is refused exactly as before.
 #pragma once
 
 #include <functional>

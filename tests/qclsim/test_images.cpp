@@ -229,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(Table, ContactTexts, ::testing::ValuesIn(kContactTexts)
   return name;
 });
 
+// The calendar's entries have gone to the calendar by the time the text after the image shows
+// it is no JSON; the refusal is still the parser's own, not a calendar taking its entries twice.
+TEST_F(SimTest, TextAfterTheImageIsRefusedAsNoJson) {
+  std::string text = DemoImage().dump();
+  ASSERT_LT(text.find("\"phonebook\""), text.find("\"calendar\""));
+  text += " x";
+  std::string message;
+  try {
+    const Json parsed = Json::parse(text);
+    FAIL() << "the text is JSON";
+  } catch (const Json::exception& e) {
+    message = std::string("not valid JSON: ") + e.what();
+  }
+  const std::string path = (TempDir() / "trailing.json").string();
+  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_EQ(control_->SetImagePath(BSTR(Utf8ToUtf16(path))), S_OK);
+  EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+  EXPECT_EQ(ErrorDescription(), "phone image " + path + ": " + message);
+}
+
 TEST_F(SimTest, ImageThatIsNoJsonOrNoFileIsRefused) {
   const std::string garbled = (TempDir() / "garbled.json").string();
   std::ofstream(garbled) << "{ \"version\": 1, ";
