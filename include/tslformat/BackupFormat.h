@@ -42,6 +42,8 @@ int TakePit(std::u16string_view line, std::size_t& pos);
 
 std::u16string EscapeText(std::u16string_view text);
 std::u16string UnescapeText(std::u16string_view text);
+// The same into `plain`, which is cleared first; for a reader that reuses one buffer.
+void UnescapeTextInto(std::u16string_view text, std::u16string& plain);
 
 // A date value to the minute, as written ("2024-05-10T09:00").
 struct DateTime {

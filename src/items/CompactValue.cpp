@@ -28,12 +28,15 @@ void CCompactValue::TakeArray(std::unique_ptr<SAFEARRAY> array, VARTYPE vt) noex
 }
 
 void CCompactValue::AssignText(const BSTR& text) {
-  AssignTyped(VT_EMPTY);
   if (text.IsNull()) {
     AssignTyped(VT_BSTR);
     return;
   }
-  const std::u16string& chars = text.str();
+  AssignText(std::u16string_view(text.str()));
+}
+
+void CCompactValue::AssignText(std::u16string_view chars) {
+  AssignTyped(VT_EMPTY);
   if (chars.size() <= kInlineChars && std::all_of(chars.begin(), chars.end(), [](char16_t c) { return c < 0x100; })) {
     std::transform(chars.begin(), chars.end(), payload_, [](char16_t c) { return static_cast<unsigned char>(c); });
     length_ = static_cast<std::uint8_t>(chars.size());

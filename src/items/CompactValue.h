@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/variant.h"
 
@@ -26,6 +27,8 @@ class CCompactValue {
   // The type tag over data that is all zero, as VARIANT::Typed.
   void AssignTyped(VARTYPE vt) noexcept;
   void AssignText(const BSTR& text);
+  // A non-null text of these characters, taken straight from a view.
+  void AssignText(std::u16string_view chars);
 
   // A scalar member of VARIANT's union, written over the same bytes the union would use.
   template <class T>
@@ -42,6 +45,18 @@ class CCompactValue {
 
   // The text of a VT_BSTR value (null when the value holds another type).
   BSTR Text() const;
+  // Calls visit with the characters of a VT_BSTR value in place, without a copy: a
+  // std::basic_string_view of unsigned char (each one a character below U+0100) or of char16_t.
+  // A null text is an empty one; false (and no call) for a value of another type.
+  template <class Visit>
+  bool VisitText(Visit visit) const {
+    switch (form_) {
+      case kInlineText: visit(std::basic_string_view<unsigned char>(payload_, length_)); return true;
+      case kHeapText: visit(std::u16string_view(Pointer<char16_t>(), HeapLength())); return true;
+      case kNullText: visit(std::u16string_view()); return true;
+      default: return false;
+    }
+  }
   // A deep copy as a VARIANT.
   VARIANT ToVariant() const;
   // The owned array of a VT_ARRAY value, or null.

@@ -126,17 +126,25 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
                         owner != PIT_RCS_ENTRY;
   for (int pit = TakeLeadingPit(); pit != -1; pit = TakeLeadingPit()) {
     // A record's line holds values only; an object row under that PIT would not take a value text.
-    if (const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit); row && row->vt == VT_ITEM)
-      ThrowFormatError();
-    CPhoneItem* child = item.IsMultiple(pit) ? item.AddChild(pit) : item.FindChild(pit);
+    const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit);
+    if (row && row->vt == VT_ITEM) ThrowFormatError();
+    CPhoneItem* child = row && !row->IsFixed() ? item.AddChild(pit) : item.FindChild(pit);
     if (!child || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) ThrowFormatError();
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
     const std::u16string_view text = NextField();
-    VARTYPE vt = value.GetVariant().vt;
+    VARTYPE vt = value.GetType();
     // The phone gives a message's acknowledgement time as a plain number, and so it is saved.
     if (pit == PIT_MESSAGE_ACKTIME && vt == VT_DATE && IsPlainNumber(text)) vt = VT_I4;
     switch (vt) {
-      case VT_I4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_BOOL: case kByteArray: case kShortArray:
+      case VT_BSTR:
+        // The commonest value goes from the line into the tree without a VARIANT between.
+        tslformat::UnescapeTextInto(text, plain);
+        value.SetText(plain, ITEM_READ, S_OK, -1);
+        break;
+      case VT_I4:
+        value.SetLong(ParseLong(text), ITEM_READ, S_OK, -1);
+        break;
+      case VT_R8: case VT_DATE: case VT_BOOL: case kByteArray: case kShortArray:
         value.SetVariant(ParseValue(text, vt), ITEM_READ, S_OK, -1);
         break;
       default:
@@ -181,9 +189,7 @@ std::u16string CCsvFile::FormatValue(const VARIANT& value) {
 VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
   switch (vt) {
     case VT_I4:
-      for (char16_t c : text)
-        if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
-      return VARIANT(DecimalValue(text));
+      return VARIANT(ParseLong(text));
     case VT_R8: {
       Cursor cursor(text);
       cursor.SkipWhile(IsCSpace<char16_t>);
@@ -213,6 +219,12 @@ VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
     default:
       return VARIANT::Typed(vt);
   }
+}
+
+LONG CCsvFile::ParseLong(std::u16string_view text) const {
+  for (char16_t c : text)
+    if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
+  return DecimalValue(text);
 }
 
 VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {

@@ -63,6 +63,7 @@ class CCsvFile {
   int TakeLeadingPit();
   std::u16string_view NextField();
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
+  LONG ParseLong(std::u16string_view text) const;
 
   IFileLoadListener* listener;
   CTextFile& file;
@@ -70,6 +71,7 @@ class CCsvFile {
   CPhoneItem* root = nullptr;
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
+  std::u16string plain;       // a text value unescaped, reused from value to value
   int objectLinesRead = 0;
   CSoundFiles soundFiles;
 };

@@ -18,19 +18,6 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
-  std::size_t out = 0;
-  for (std::size_t in = 0; in < text.size();) {
-    if (text.compare(in, from.size(), from) == 0) {
-      text[out++] = to;
-      in += from.size();
-    } else {
-      text[out++] = text[in++];
-    }
-  }
-  text.resize(out);
-}
-
 // A date field of exactly `width` digits.
 std::optional<int> Digits(std::u16string_view text, std::size_t at, std::size_t width) {
   if (at + width > text.size()) return std::nullopt;
@@ -121,12 +108,34 @@ std::u16string EscapeText(std::u16string_view text) {
 }
 
 std::u16string UnescapeText(std::u16string_view text) {
-  std::u16string plain(text);
-  if (plain.find(u'\\') == std::u16string::npos) return plain;
-  ReplaceAll(plain, u"\\n", u'\n');
-  ReplaceAll(plain, u"\\r", u'\r');
-  ReplaceAll(plain, u"\\t", u'\t');
+  std::u16string plain;
+  UnescapeTextInto(text, plain);
   return plain;
+}
+
+void UnescapeTextInto(std::u16string_view text, std::u16string& plain) {
+  plain.clear();
+  std::size_t slash = text.find(u'\\');
+  if (slash == std::u16string_view::npos) {
+    plain.assign(text);
+    return;
+  }
+  plain.reserve(text.size());
+  // An escape is a backslash and a letter, so no two overlap and one pass undoes them all.
+  std::size_t from = 0;
+  for (; slash != std::u16string_view::npos; slash = text.find(u'\\', from)) {
+    plain.append(text.substr(from, slash - from));
+    const char16_t next = slash + 1 < text.size() ? text[slash + 1] : u'\0';
+    const char16_t plainUnit = next == u'n' ? u'\n' : next == u'r' ? u'\r' : next == u't' ? u'\t' : u'\0';
+    if (plainUnit) {
+      plain += plainUnit;
+      from = slash + 2;
+    } else {
+      plain += u'\\';
+      from = slash + 1;
+    }
+  }
+  plain.append(text.substr(from));
 }
 
 std::u16string FormatDate(const DateTime& date) {

@@ -201,6 +201,7 @@ TEST(CsvValueText, EscapesAreUndoneInTheirOrder) {
   EXPECT_EQ(CCsvFile::UnescapeText(u"C:\\new\\temp"), u"C:\new\temp");
   EXPECT_EQ(CCsvFile::UnescapeText(u"x\\\\ny"), u"x\\\ny");
   EXPECT_EQ(CCsvFile::UnescapeText(u"\\"), u"\\");
+  EXPECT_EQ(CCsvFile::UnescapeText(u"a\\\\\\tb\\r\\n\\n\\q end\\"), u"a\\\\\tb\r\n\n\\q end\\");
 }
 
 TEST(CsvLoad, EscapedTextComesBackWithItsBreaks) {
