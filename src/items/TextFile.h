@@ -59,4 +59,6 @@ class CTextFile {
   std::vector<unsigned char> buffer;
   std::size_t bufferPos = 0;
   std::size_t bufferEnd = 0;
+  // The file offset of the buffer's first byte, when reading.
+  LONGLONG bufferOffset = 0;
 };
