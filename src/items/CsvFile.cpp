@@ -81,38 +81,69 @@ bool CCsvFile::ReadObjectLine(int pit) {
 
 bool CCsvFile::ReadFollowingLine(int pit) {
   if (!root) return false;
-  const LONGLONG before = file.GetPosition();
-  lineStart = 0;
-  if (file.ReadLine(line)) {
-    const int found = TakeLeadingPit();
-    if (found < 0) ThrowFormatError();
-    if (found == pit) {
-      NextField();  // the PIT name
-      ++objectLinesRead;
-      if (listener) listener->MarkInMemory(pit);
-      return true;
-    }
+  const int found = ReadLineAt(nextLine, pit);
+  if (found == kBadLine) ThrowFormatError();
+  if (found != pit) {
+    line.clear();
+    lineStart = 0;
+    return false;
   }
-  line.clear();
-  lineStart = 0;
-  file.Seek(before, CTextFile::begin);
-  return false;
+  ++nextLine;
+  NextField();  // the PIT name
+  ++objectLinesRead;
+  if (listener) listener->MarkInMemory(pit);
+  return true;
 }
 
 bool CCsvFile::FindLine(int pit) {
-  for (;;) {
-    lineStart = 0;
-    if (!file.ReadLine(line)) {
+  for (;; ++nextLine) {
+    const int found = ReadLineAt(nextLine, pit);
+    if (found == kEndOfLines) {
       line.clear();
-      file.Rewind();
+      lineStart = 0;
+      RewindLines();
       return false;
     }
-    const int found = TakeLeadingPit();
-    if (found < 0) ThrowFormatError();
+    if (found == kBadLine) ThrowFormatError();
     if (found == pit) break;
   }
+  ++nextLine;
   NextField();  // the PIT name
   return true;
+}
+
+int CCsvFile::ReadLineAt(std::size_t index, int wanted) {
+  lineStart = 0;
+  if (index < lines.size()) {
+    // A line met before is read again only when it is the one wanted.
+    const LineMark mark = lines[index];
+    if (mark.pit != wanted) return mark.pit;
+    if (file.GetPosition() != mark.offset) file.Seek(mark.offset, CTextFile::begin);
+    file.ReadLine(line);
+    TakeLeadingPit();
+    return mark.pit;
+  }
+  if (unreadFrom < 0) unreadFrom = file.GetPosition();
+  if (file.GetPosition() != unreadFrom) file.Seek(unreadFrom, CTextFile::begin);
+  LineMark mark{unreadFrom, kEndOfLines};
+  if (file.ReadLine(line)) {
+    const int pit = TakeLeadingPit();
+    mark.pit = pit < 0 ? kBadLine : pit;
+  }
+  lines.push_back(mark);
+  unreadFrom = file.GetPosition();
+  return mark.pit;
+}
+
+void CCsvFile::RewindLines() {
+  nextLine = 0;
+  // The lines are known from the first one after the byte-order mark on; otherwise learnt again.
+  if (!lines.empty() && lines.front().offset != kFirstLineOffset) {
+    lines.clear();
+    unreadFrom = kFirstLineOffset;
+  } else if (lines.empty()) {
+    unreadFrom = kFirstLineOffset;
+  }
 }
 
 int CCsvFile::TakeLeadingPit() { return tslformat::TakePit(line, lineStart); }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <deque>
 
 #include "items/SoundFiles.h"
 #include "platform/variant.h"
@@ -60,6 +61,10 @@ class CCsvFile {
 
  private:
   bool FindLine(int pit);
+  // The leading PIT of line `index` (kBadLine, or kEndOfLines for an empty line or the end);
+  // when it is `wanted` or the line was not met before, the line is read into `line`.
+  int ReadLineAt(std::size_t index, int wanted);
+  void RewindLines();
   int TakeLeadingPit();
   std::u16string_view NextField();
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
@@ -72,6 +77,19 @@ class CCsvFile {
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
   std::u16string plain;       // a text value unescaped, reused from value to value
+  // Every search runs over the file from where the last one stopped and starts again at its top,
+  // so a file is searched once per kind of record: each line's place and leading PIT are kept
+  // the first time it is read, and later searches skip what they do not want without reading it.
+  static constexpr int kEndOfLines = 0;
+  static constexpr int kBadLine = -1;
+  static constexpr LONGLONG kFirstLineOffset = 2;  // after the byte-order mark
+  struct LineMark {
+    LONGLONG offset;
+    int pit;
+  };
+  std::deque<LineMark> lines;  // grows in small blocks: no large block freed and copied as it grows
+  std::size_t nextLine = 0;   // the line the file stands at, in `lines`
+  LONGLONG unreadFrom = -1;   // where the first line not yet met begins; -1: where the file stands
   int objectLinesRead = 0;
   CSoundFiles soundFiles;
 };

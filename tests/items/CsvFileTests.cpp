@@ -281,7 +281,9 @@ TEST(CsvLoad, ACollectionLoadsItsKindsInTheOrderOfItsRows) {
 TEST(CsvLoad, AnEmptyLineEndsEverySearch) {
   ScratchDir dir;
   const std::string path = dir.File("pb.csv");
-  WriteLines(path, {u"200\tPIT_CONTACT\t202\tAnn", u"", u"200\tPIT_CONTACT\t202\tBob", u"225\tPIT_CONTACT_SIM\t202\tSim"});
+  // What follows the empty line is never read, not even a line that is no record.
+  WriteLines(path, {u"200\tPIT_CONTACT\t202\tAnn", u"", u"200\tPIT_CONTACT\t202\tBob", u"225\tPIT_CONTACT_SIM\t202\tSim",
+                    u"no record"});
   CPhone phone;
   auto& contacts = Object(phone, {100, 101});
   EXPECT_EQ(LoadRecords(path, contacts, {200, 225}), 1);
