@@ -169,8 +169,12 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
     switch (vt) {
       case VT_BSTR:
         // The commonest value goes from the line into the tree without a VARIANT between.
-        tslformat::UnescapeTextInto(text, plain);
-        value.SetText(plain, ITEM_READ, S_OK, -1);
+        if (text.find(u'\\') == std::u16string_view::npos) {
+          value.SetText(text, ITEM_READ, S_OK, -1);
+        } else {
+          tslformat::UnescapeTextInto(text, plain);
+          value.SetText(plain, ITEM_READ, S_OK, -1);
+        }
         break;
       case VT_I4:
         value.SetLong(ParseLong(text), ITEM_READ, S_OK, -1);

@@ -84,6 +84,16 @@ std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
 }
 
 int TakePit(std::u16string_view line, std::size_t& pos) {
+  // The common field, a few plain digits and a TAB, is read in one pass.
+  constexpr std::size_t kSafeDigits = 9;  // cannot overflow
+  std::size_t at = pos;
+  int digits = 0;
+  while (at < line.size() && at - pos < kSafeDigits && IsDigit(line[at])) digits = digits * 10 + (line[at++] - u'0');
+  if (at > pos && at < line.size() && line[at] == kFieldSeparator) {
+    if (digits < 1) return -1;
+    pos = at + 1;
+    return digits;
+  }
   const std::u16string_view rest = line.substr(std::min(pos, line.size()));
   const std::size_t tab = rest.find(kFieldSeparator);
   if (tab == std::u16string_view::npos || tab == 0) return -1;
