@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/variant.h"
@@ -45,13 +46,13 @@ class CCompactValue {
 
   // The text of a VT_BSTR value (null when the value holds another type).
   BSTR Text() const;
-  // Calls visit with the characters of a VT_BSTR value in place, without a copy: a
-  // std::basic_string_view of unsigned char (each one a character below U+0100) or of char16_t.
+  // Calls visit with the characters of a VT_BSTR value in place, without a copy: a span of
+  // unsigned char (each one a character below U+0100) or a std::u16string_view.
   // A null text is an empty one; false (and no call) for a value of another type.
   template <class Visit>
   bool VisitText(Visit visit) const {
     switch (form_) {
-      case kInlineText: visit(std::basic_string_view<unsigned char>(payload_, length_)); return true;
+      case kInlineText: visit(std::span<const unsigned char>(payload_, length_)); return true;
       case kHeapText: visit(std::u16string_view(Pointer<char16_t>(), HeapLength())); return true;
       case kNullText: visit(std::u16string_view()); return true;
       default: return false;

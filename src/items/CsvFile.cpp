@@ -1,8 +1,10 @@
 #include "items/CsvFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "items/FileLoadListener.h"
 #include "items/ObjectPhoneItem.h"
@@ -56,18 +58,48 @@ void CCsvFile::LeaveObject(CPhoneItem& item) {
 
 bool CCsvFile::BeginObjectLine(CObjectPhoneItem& item) {
   if (!EnterObject(item) || !item.HasValueRows()) return false;
-  file.Write(Decimal(item.GetPit()));
-  file.Write(kFieldSeparator);
-  file.WriteAnsi(item.GetDescriptor()->pitName);
+  pending.clear();
+  tslformat::AppendDecimal(pending, item.GetPit());
+  pending += tslformat::kFieldSeparator;
+  const std::string_view name = item.GetDescriptor()->pitName;
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    pending.append(name.begin(), name.end());
+  else
+    pending += Utf8ToUtf16(name);
+  file.Write(pending);
   return true;
 }
 
 void CCsvFile::WriteProperty(CPropertyPhoneItem& item) {
   if (!root) return;
-  file.Write(kFieldSeparator);
-  file.Write(Decimal(item.GetPit()));
-  file.Write(kFieldSeparator);
-  file.Write(FormatValue(item.GetVariant()));
+  pending.clear();
+  pending += tslformat::kFieldSeparator;
+  tslformat::AppendDecimal(pending, item.GetPit());
+  pending += tslformat::kFieldSeparator;
+  AppendValue(pending, item);
+  file.Write(pending);
+}
+
+void CCsvFile::AppendValue(std::u16string& text, const CPropertyPhoneItem& item) {
+  const CCompactValue& value = item.GetStoredValue();
+  // Texts, numbers and flags, nearly every value of a tree, are formatted in place.
+  const auto appendText = [&](auto chars) {
+    // A text ends at its first NUL, as the written text always has.
+    const auto end = std::find(chars.begin(), chars.end(), 0);
+    if constexpr (std::is_same_v<decltype(chars), std::u16string_view>) {
+      tslformat::AppendEscapedText(text, std::u16string_view(chars.begin(), end));
+    } else {
+      char16_t wide[32];  // an inline text is short
+      const auto count = static_cast<std::size_t>(std::copy(chars.begin(), end, wide) - wide);
+      tslformat::AppendEscapedText(text, std::u16string_view(wide, count));
+    }
+  };
+  if (value.VisitText(appendText)) return;
+  switch (value.Type()) {
+    case VT_I4: tslformat::AppendDecimal(text, value.Scalar<LONG>()); break;
+    case VT_BOOL: text += tslformat::FormatBool(value.Scalar<VARIANT_BOOL>() == VARIANT_TRUE); break;
+    default: text += FormatValue(item.GetVariant());
+  }
 }
 
 void CCsvFile::EndLine() { file.Write(u"\n"); }

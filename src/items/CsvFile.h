@@ -68,6 +68,8 @@ class CCsvFile {
   int TakeLeadingPit();
   std::u16string_view NextField();
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
+  // The value text of a stored value, as FormatValue gives it.
+  static void AppendValue(std::u16string& text, const CPropertyPhoneItem& item);
   LONG ParseLong(std::u16string_view text) const;
 
   IFileLoadListener* listener;
@@ -77,6 +79,7 @@ class CCsvFile {
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
   std::u16string plain;       // a text value unescaped, reused from value to value
+  std::u16string pending;     // the fields being saved, reused from value to value
   // Every search runs over the file from where the last one stopped and starts again at its top,
   // so a file is searched once per kind of record: each line's place and leading PIT are kept
   // the first time it is read, and later searches skip what they do not want without reading it.

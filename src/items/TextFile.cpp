@@ -1,5 +1,6 @@
 #include "items/TextFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -117,15 +118,32 @@ bool CTextFile::ReadLine(std::u16string& out) {
 
 void CTextFile::Write(std::u16string_view text) {
   if (!stream || !writing) AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path);
-  for (char16_t unit : text) {
-    if (unit == 0) break;
-    if (bufferEnd + 4 > buffer.size()) FlushBuffer();
-    if (translateNewlines && unit == u'\n') {
-      buffer[bufferEnd++] = '\r';
-      buffer[bufferEnd++] = 0;
+  text = text.substr(0, text.find(u'\0'));
+  // Runs between line breaks go into the buffer whole.
+  while (!text.empty()) {
+    const std::size_t lf = translateNewlines ? text.find(u'\n') : std::u16string_view::npos;
+    PutUnits(text.substr(0, lf));
+    if (lf == std::u16string_view::npos) break;
+    PutUnits(u"\r\n");
+    text.remove_prefix(lf + 1);
+  }
+}
+
+void CTextFile::PutUnits(std::u16string_view units) {
+  while (!units.empty()) {
+    if (buffer.size() - bufferEnd < 2) FlushBuffer();
+    const std::size_t count = std::min(units.size(), (buffer.size() - bufferEnd) / 2);
+    unsigned char* out = buffer.data() + bufferEnd;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, units.data(), 2 * count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+        out[2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
+      }
     }
-    buffer[bufferEnd++] = static_cast<unsigned char>(unit & 0xFF);
-    buffer[bufferEnd++] = static_cast<unsigned char>(unit >> 8);
+    bufferEnd += 2 * count;
+    units.remove_prefix(count);
   }
 }
 

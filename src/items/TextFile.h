@@ -49,6 +49,7 @@ class CTextFile {
   bool ReadUnit(char16_t& unit);
   bool FillBuffer();
   void FlushBuffer();
+  void PutUnits(std::u16string_view units);
   [[noreturn]] void ThrowWriteError(int err) const;
 
   CString path;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +69,16 @@ bool IsPlainNumber(std::u16string_view text) {
 }
 
 std::u16string Decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  std::u16string text;
+  AppendDecimal(text, value);
+  return text;
+}
+
+void AppendDecimal(std::u16string& text, long long value) {
+  char digits[24];
+  const char* const begin = digits;
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(begin, end);
 }
 
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
@@ -106,6 +115,11 @@ int TakePit(std::u16string_view line, std::size_t& pos) {
 std::u16string EscapeText(std::u16string_view text) {
   std::u16string escaped;
   escaped.reserve(text.size());
+  AppendEscapedText(escaped, text);
+  return escaped;
+}
+
+void AppendEscapedText(std::u16string& escaped, std::u16string_view text) {
   for (char16_t c : text) {
     switch (c) {
       case u'\n': escaped += u"\\n"; break;
@@ -114,7 +128,6 @@ std::u16string EscapeText(std::u16string_view text) {
       default: escaped += c;
     }
   }
-  return escaped;
 }
 
 std::u16string UnescapeText(std::u16string_view text) {

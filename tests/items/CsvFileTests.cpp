@@ -85,6 +85,48 @@ TEST(CsvSave, OnePhoneContactGivesExactlyItsLine) {
   EXPECT_EQ(contact.GetChild(0)->GetStatus(), ITEM_WRITTEN);
 }
 
+TEST(CsvSave, EveryFormOfAStoredValueIsWrittenAsItsTextAndLoadsBack) {
+  // Short one-byte texts, longer or wider ones and scalars are each kept in a form of their own.
+  const struct {
+    VARIANT value;
+    std::u16string text;   // as written
+    std::u16string loaded;  // the text it loads back as
+  } cases[] = {
+      {VARIANT(u"Ann"), u"Ann", u"Ann"},
+      {VARIANT(BSTR(std::u16string(24, u'x'))), std::u16string(24, u'x'), std::u16string(24, u'x')},
+      {VARIANT(BSTR(std::u16string(25, u'y'))), std::u16string(25, u'y'), std::u16string(25, u'y')},
+      {VARIANT(u"tab\there\nline"), u"tab\\there\\nline", u"tab\there\nline"},
+      {VARIANT(u"a longer note with\r\na break and C:\\dir"), u"a longer note with\\r\\na break and C:\\dir",
+       u"a longer note with\r\na break and C:\\dir"},
+      {VARIANT(u"\u00e5\u00e4\u00ff"), u"\u00e5\u00e4\u00ff", u"\u00e5\u00e4\u00ff"},
+      {VARIANT(u"Stra\u00dfe \u20ac\t\U0001F600"), u"Stra\u00dfe \u20ac\\t\U0001F600", u"Stra\u00dfe \u20ac\t\U0001F600"},
+      {VARIANT(BSTR(std::u16string(u"cut\0here", 8))), u"cut", u"cut"},
+      {VARIANT(BSTR(std::u16string(u"\u20ac cut\0here", 10))), u"\u20ac cut", u"\u20ac cut"},
+      {VARIANT(BSTR()), u"", u""},
+      {VARIANT(LONG{-42}), u"-42", u"-42"},
+      {VARIANT(true), u"TRUE", u"TRUE"},
+      {VARIANT(false), u"FALSE", u"FALSE"},
+      {VARIANT(2.5), u"2.500000", u"2.500000"},
+  };
+  ScratchDir dir;
+  CPhone phone;
+  auto& contact = static_cast<CObjectPhoneItem&>(*Object(phone, {100, 101}).AddChild(200));
+  std::u16string line = u"200\tPIT_CONTACT";
+  for (const auto& c : cases) {
+    AddValue(contact, 202, c.value);
+    line += u"\t202\t" + c.text;
+  }
+  Save(phone, dir.File("pb.csv"), 100);
+  EXPECT_EQ(ReadBytes(dir.File("pb.csv")), "\xFF\xFE" + Le(line + u"\r\n"));
+
+  // The name row holds texts: what was written loads back as text.
+  CPhone loaded;
+  auto& contacts = Object(loaded, {100, 101});
+  ASSERT_EQ(LoadRecords(dir.File("pb.csv"), contacts, {200}), 1);
+  ASSERT_EQ(Record(contacts, 0).GetChildCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(Record(contacts, 0), i), cases[i].loaded) << i;
+}
+
 TEST(CsvSave, LinesFollowTheTreeAndOnlyTheRootSubtreeIsWritten) {
   ScratchDir dir;
   CPhone phone;
