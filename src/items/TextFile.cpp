@@ -118,15 +118,16 @@ bool CTextFile::ReadLine(std::u16string& out) {
 
 void CTextFile::Write(std::u16string_view text) {
   if (!stream || !writing) AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path);
-  text = text.substr(0, text.find(u'\0'));
-  // Runs between line breaks go into the buffer whole.
-  while (!text.empty()) {
-    const std::size_t lf = translateNewlines ? text.find(u'\n') : std::u16string_view::npos;
-    PutUnits(text.substr(0, lf));
-    if (lf == std::u16string_view::npos) break;
-    PutUnits(u"\r\n");
-    text.remove_prefix(lf + 1);
+  // Runs up to a line break go into the buffer whole; the text ends at its first NUL.
+  std::size_t from = 0;
+  std::size_t at = 0;
+  for (; at < text.size() && text[at] != 0; ++at) {
+    if (text[at] != u'\n' || !translateNewlines) continue;
+    PutUnits(text.substr(from, at - from));
+    PutUnits(u"\r");
+    from = at;  // the LF goes with the next run
   }
+  PutUnits(text.substr(from, at - from));
 }
 
 void CTextFile::PutUnits(std::u16string_view units) {

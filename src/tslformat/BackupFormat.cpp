@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -75,10 +74,17 @@ std::u16string Decimal(long long value) {
 }
 
 void AppendDecimal(std::u16string& text, long long value) {
-  char digits[24];
-  const char* const begin = digits;
-  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(begin, end);
+  char16_t digits[24];
+  char16_t* const end = digits + std::size(digits);
+  char16_t* first = end;
+  // The magnitude as unsigned, so that the most negative value has one too.
+  unsigned long long rest = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    *--first = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--first = u'-';
+  text.append(first, static_cast<std::size_t>(end - first));
 }
 
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
@@ -120,14 +126,16 @@ std::u16string EscapeText(std::u16string_view text) {
 }
 
 void AppendEscapedText(std::u16string& escaped, std::u16string_view text) {
-  for (char16_t c : text) {
-    switch (c) {
-      case u'\n': escaped += u"\\n"; break;
-      case u'\r': escaped += u"\\r"; break;
-      case u'\t': escaped += u"\\t"; break;
-      default: escaped += c;
-    }
+  // Runs without a break or TAB, nearly every text whole, are appended at once.
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (c > u'\r' || (c != u'\n' && c != u'\r' && c != u'\t')) continue;
+    escaped.append(text.substr(from, at - from));
+    escaped += c == u'\n' ? u"\\n" : c == u'\r' ? u"\\r" : u"\\t";
+    from = at + 1;
   }
+  escaped.append(text.substr(from));
 }
 
 std::u16string UnescapeText(std::u16string_view text) {

@@ -49,6 +49,16 @@ TEST(TextFile, WritesTheMarkAndCrBeforeEveryLf) {
   EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Le("a\r\nb") + std::string("\xE9\x00", 2) + Le("\r\ncut"));
 }
 
+TEST(TextFile, ATextLongerThanTheBufferIsWrittenWhole) {
+  ScratchDir dir;
+  const std::string path = dir.File("long.csv");
+  const std::string first(70001, 'x'), second(140001, 'y');
+  CTextFile file(path.c_str(), CTextFile::modeCreate | CTextFile::modeWrite);
+  file.Write(Utf8ToUtf16(first + "\n" + second + "\n"));
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Le(first + "\r\n" + second + "\r\n"));
+}
+
 TEST(TextFile, RawWritingKeepsLineEndsAsTheyAre) {
   ScratchDir dir;
   const std::string path = dir.File("raw.csv");
