@@ -18,14 +18,11 @@ CPhoneItem* CChildIterator::Next() {
   return current;
 }
 
-bool CChildIterator::Matches(const CPhoneItem& child) const {
-  if (byPit) return child.GetPit() == pit;
-  return !cls || child.IsKindOf(cls);
-}
-
 void CChildIterator::FetchNext() {
   next = nullptr;
-  while (position < parent.GetChildCount()) {
+  // Each call looks at the list as it is now: children appended since the last call are seen.
+  const std::size_t count = parent.GetChildCount();
+  while (position < count) {
     CPhoneItem* child = parent.GetChild(position++);
     if (Matches(*child)) {
       next = child;

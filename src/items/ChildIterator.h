@@ -17,7 +17,10 @@ class CChildIterator {
   CPhoneItem* Next();
 
  private:
-  bool Matches(const CPhoneItem& child) const;
+  bool Matches(const CPhoneItem& child) const {
+    if (byPit) return child.GetPit() == pit;
+    return !cls || child.IsKindOf(cls);
+  }
   void FetchNext();
 
   const CObjectPhoneItem& parent;

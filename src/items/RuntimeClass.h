@@ -14,7 +14,12 @@ struct CRuntimeClass {
 
   // A new default-constructed instance; null when the class has no factory.
   std::unique_ptr<CPhoneItem> CreateObject() const;
-  bool IsDerivedFrom(const CRuntimeClass* base) const noexcept;
+  // Inline: walks over a large collection ask it once for every child.
+  bool IsDerivedFrom(const CRuntimeClass* base) const noexcept {
+    for (const CRuntimeClass* cls = this; cls; cls = cls->baseClass)
+      if (cls == base) return true;
+    return false;
+  }
 };
 
 #define RUNTIME_CLASS(cls) (&cls::runtimeClass)

@@ -148,9 +148,12 @@ class CConnectionPoint : public IConnectionPoint {
   template <class... Params, class... Args>
   HRESULT Fire(HRESULT (Sink::*event)(Params...), Args... args) {
     HRESULT result = S_OK;
-    const std::size_t count = SlotCount();
+    std::size_t count = 0;
+    // The count and the first sink under one lock: a task fires several events per record.
+    ComPtr<Sink> sink = FirstSink(count);
     for (std::size_t slot = 0; slot < count; ++slot) {
-      if (const ComPtr<Sink> sink = SinkAt(slot)) result = (sink.Get()->*event)(args...);
+      if (slot > 0) sink = SinkAt(slot);
+      if (sink) result = (sink.Get()->*event)(args...);
     }
     return result;
   }
@@ -162,9 +165,10 @@ class CConnectionPoint : public IConnectionPoint {
   };
 
   static constexpr IID SinkIid() noexcept { return InterfaceId<Sink>; }
-  std::size_t SlotCount() {
+  ComPtr<Sink> FirstSink(std::size_t& count) {
     std::lock_guard lock(lock_);
-    return slots_.size();
+    count = slots_.size();
+    return count > 0 ? slots_[0].sink : nullptr;
   }
   ComPtr<Sink> SinkAt(std::size_t slot) {
     std::lock_guard lock(lock_);

@@ -16,15 +16,34 @@ void CTaskContext::CheckCancel() {
   if (cancelRequested.exchange(false)) throw CCancelException();
 }
 
+namespace {
+// Above every PIT there is; a larger one is asked of the engine each time.
+constexpr std::size_t kMemoPits = 2048;
+}  // namespace
+
+CTaskContext::CFactsMemo::CFactsMemo(CTaskContext& ctx) : ctx_(ctx), owner_(ctx.facts.empty()) {
+  if (owner_) ctx.facts.assign(kMemoPits, 0);
+}
+
+CTaskContext::CFactsMemo::~CFactsMemo() {
+  if (owner_) std::vector<std::uint8_t>().swap(ctx_.facts);
+}
+
 bool CTaskContext::IsSelected(int pit) {
+  std::uint8_t* memo = MemoOf(pit);
+  if (memo && (*memo & kSelectedKnown)) return (*memo & kSelected) != 0;
   bool selected = true;
   if (engine) engine->QuerySelected(pit, selected);
+  if (memo) *memo |= static_cast<std::uint8_t>(kSelectedKnown | (selected ? kSelected : 0));
   return selected;
 }
 
 bool CTaskContext::IsSupported(int pit) {
+  std::uint8_t* memo = MemoOf(pit);
+  if (memo && (*memo & kSupportedKnown)) return (*memo & kSupported) != 0;
   bool supported = true;
   if (engine) engine->QuerySupported(pit, supported);
+  if (memo) *memo |= static_cast<std::uint8_t>(kSupportedKnown | (supported ? kSupported : 0));
   return supported;
 }
 
@@ -42,7 +61,10 @@ int CTaskContext::ReportProgress(int pit, int increment) {
 }
 
 void CTaskContext::MarkInMemory(int pit) {
+  std::uint8_t* memo = MemoOf(pit);
+  if (memo && (*memo & kMarked)) return;
   if (engine) engine->SetInMemory(pit);
+  if (memo) *memo |= kMarked;
 }
 
 void CTaskContext::ReportAdapterError(HRESULT hr, int pit) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "qcl/ModelTraits.h"
 #include "taskapi/QclServiceCache.h"
@@ -63,6 +65,21 @@ class CTaskContext {
   bool UsesQclCalendar();
   bool IsWapBearerEnabled(int bit);
 
+  // While one lives, each PIT's selection and support are asked of the engine once, and a PIT
+  // already marked in memory is not marked again: a walk over thousands of records asks the same
+  // few questions for every one, and no answer can change while a task walks a list.
+  class CFactsMemo {
+   public:
+    explicit CFactsMemo(CTaskContext& ctx);
+    ~CFactsMemo();
+    CFactsMemo(const CFactsMemo&) = delete;
+    CFactsMemo& operator=(const CFactsMemo&) = delete;
+
+   private:
+    CTaskContext& ctx_;
+    bool owner_;  // the outermost one; those inside it leave its answers in place
+  };
+
   int GetProgressTotal() const { return progressTotal; }
   int GetProgressCurrent() const { return progressCurrent; }
   void ResetProgress();
@@ -76,4 +93,18 @@ class CTaskContext {
   ITaskHost* engine;
   CQclServiceCache* services;  // the QCL services phone items must use for this task
   std::atomic<bool> cancelRequested{false};
+
+ private:
+  enum Fact : std::uint8_t {
+    kSelectedKnown = 1,
+    kSelected = 2,
+    kSupportedKnown = 4,
+    kSupported = 8,
+    kMarked = 16,
+  };
+  // By PIT, while a CFactsMemo lives; empty otherwise.
+  std::uint8_t* MemoOf(int pit) {
+    return pit >= 0 && static_cast<std::size_t>(pit) < facts.size() ? &facts[static_cast<std::size_t>(pit)] : nullptr;
+  }
+  std::vector<std::uint8_t> facts;
 };

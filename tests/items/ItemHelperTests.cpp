@@ -66,6 +66,31 @@ TEST_F(ItemHelpers, AnUnsupportedPitIsNotChosenAndItsSelectionNotAsked) {
   EXPECT_EQ(host.supportAsked, (std::vector<int>{PIT_CONTACT, PIT_CALLERGROUP, PIT_CONTACT_SIM}));
 }
 
+// A walk over many records asks the engine each PIT's support once and marks it in memory once;
+// outside the walk, and for a PIT too large to remember, every question goes to the engine.
+TEST_F(ItemHelpers, AFactsMemoAsksEachPitOnceWhileItLives) {
+  host.unsupported = {PIT_CONTACT_NOTE};
+  {
+    const CTaskContext::CFactsMemo memo(ctx);
+    {
+      const CTaskContext::CFactsMemo inner(ctx);  // leaves the outer one's answers in place
+      EXPECT_TRUE(ctx.IsSupported(PIT_CONTACT_NAME));
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(ctx.IsSupported(PIT_CONTACT_NAME));
+      EXPECT_FALSE(ctx.IsSupported(PIT_CONTACT_NOTE));
+      EXPECT_TRUE(ctx.IsSupported(100000));
+      ctx.MarkInMemory(PIT_CONTACT_NAME);
+    }
+  }
+  EXPECT_EQ(host.supportAsked, (std::vector<int>{PIT_CONTACT_NAME, PIT_CONTACT_NOTE, 100000, 100000, 100000}));
+  EXPECT_EQ(host.inMemory, std::vector<int>{PIT_CONTACT_NAME});
+  ctx.IsSupported(PIT_CONTACT_NAME);
+  ctx.MarkInMemory(PIT_CONTACT_NAME);
+  EXPECT_EQ(host.supportAsked.size(), 6u);
+  EXPECT_EQ(host.inMemory.size(), 2u);
+}
+
 TEST_F(ItemHelpers, SetReadStoresTheValueAsReadWithoutFailure) {
   CContact contact;
   contact.Init(*CContacts::propertyMap.FindRow(PIT_CONTACT));

@@ -24,7 +24,27 @@ TEST(Sha256, KnownDigests) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Sha256Hex(c.input), c.digest) << c.input.size();
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sha256Hex(c.input), c.digest) << c.input.size();
+    EXPECT_EQ(Sha256Hex(c.input, CSha256::Way::Portable), c.digest) << c.input.size();
+  }
+}
+
+// The processor's instructions, where this machine has them, and the portable rounds agree on every
+// length round the block and padding edges, and on input fed in uneven pieces.
+TEST(Sha256, BothWaysAgreeOnEveryLengthAndSplit) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 131 + 7) & 0xFF);
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    const std::string_view input(bytes.data(), length);
+    const std::string portable = Sha256Hex(input, CSha256::Way::Portable);
+    ASSERT_EQ(Sha256Hex(input), portable) << length;
+    CSha256 pieces;
+    for (std::size_t at = 0; at < length; at += 1 + at % 70) {
+      pieces.Update(input.data() + at, std::min(length - at, 1 + at % 70));
+    }
+    ASSERT_EQ(pieces.HexDigest(), portable) << length;
+  }
 }
 
 class ManifestTest : public ::testing::Test {

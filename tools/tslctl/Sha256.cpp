@@ -1,7 +1,14 @@
 #include "tslctl/Sha256.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define TSLCTL_SHA_EXTENSIONS 1
+#endif
 
 namespace tslctl {
 
@@ -20,12 +27,78 @@ constexpr std::uint32_t kRound[64] = {
 
 constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#ifdef TSLCTL_SHA_EXTENSIONS
+// A backup's files are read again for their checksums; the processor's SHA instructions make that
+// several times cheaper than the portable rounds below.
+bool HasShaExtensions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = (c & (1u << 9)) != 0, sse41 = (c & (1u << 19)) != 0;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return ssse3 && sse41 && (b & (1u << 29)) != 0;
+}
+
+__attribute__((target("sha,sse4.1,ssse3"))) void ShaExtensionBlocks(std::uint32_t* state, const unsigned char* p,
+                                                                     std::size_t count) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  // The instructions keep the state as ABEF and CDGH.
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; count > 0; --count, p += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+    for (int i = 0; i < 16; ++i) {
+      __m128i& words = w[i % 4];
+      if (i < 4) {
+        words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byteSwap);
+      } else {
+        // w[i-4] is the slot itself; w[i-3], w[i-2] and w[i-1] follow it round the ring.
+        __m128i next = _mm_sha256msg1_epu32(words, w[(i + 1) % 4]);
+        next = _mm_add_epi32(next, _mm_alignr_epi8(w[(i + 3) % 4], w[(i + 2) % 4], 4));
+        words = _mm_sha256msg2_epu32(next, w[(i + 3) % 4]);
+      }
+      __m128i k = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * i)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      k = _mm_shuffle_epi32(k, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+#endif
+
 }  // namespace
 
-CSha256::CSha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+CSha256::CSha256(Way way)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {
+#ifdef TSLCTL_SHA_EXTENSIONS
+  static const bool available = HasShaExtensions();
+  accelerated_ = way == Way::Best && available;
+#else
+  (void)way;
+#endif
+}
 
-void CSha256::Block(const unsigned char* p) {
+void CSha256::Blocks(const unsigned char* data, std::size_t count) {
+#ifdef TSLCTL_SHA_EXTENSIONS
+  if (accelerated_) {
+    ShaExtensionBlocks(state_.data(), data, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, data += 64) PortableBlock(data);
+}
+
+void CSha256::PortableBlock(const unsigned char* p) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = std::uint32_t(p[4 * i]) << 24 | std::uint32_t(p[4 * i + 1]) << 16 | std::uint32_t(p[4 * i + 2]) << 8 |
@@ -63,25 +136,30 @@ void CSha256::Block(const unsigned char* p) {
 void CSha256::Update(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   length_ += size;
-  while (size > 0) {
+  if (buffered_ > 0) {
     const std::size_t take = std::min(size, buffer_.size() - buffered_);
     std::copy(bytes, bytes + take, buffer_.begin() + static_cast<std::ptrdiff_t>(buffered_));
     buffered_ += take;
     bytes += take;
     size -= take;
-    if (buffered_ == buffer_.size()) {
-      Block(buffer_.data());
-      buffered_ = 0;
-    }
+    if (buffered_ < buffer_.size()) return;
+    Blocks(buffer_.data(), 1);
+    buffered_ = 0;
   }
+  // Whole blocks straight from the caller's bytes; the rest waits in the buffer.
+  Blocks(bytes, size / buffer_.size());
+  bytes += size - size % buffer_.size();
+  size %= buffer_.size();
+  std::copy(bytes, bytes + size, buffer_.begin());
+  buffered_ = size;
 }
 
 std::string CSha256::HexDigest() {
   const std::uint64_t bits = length_ * 8;
   const unsigned char one = 0x80;
   Update(&one, 1);
-  const unsigned char zero = 0;
-  while (buffered_ != 56) Update(&zero, 1);
+  const unsigned char zeros[64] = {};
+  Update(zeros, (56 + 64 - buffered_) % 64);
   unsigned char tail[8];
   for (int i = 0; i < 8; ++i) tail[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
   Update(tail, 8);
@@ -93,8 +171,8 @@ std::string CSha256::HexDigest() {
   return hex;
 }
 
-std::string Sha256Hex(std::string_view bytes) {
-  CSha256 sha;
+std::string Sha256Hex(std::string_view bytes, CSha256::Way way) {
+  CSha256 sha(way);
   sha.Update(bytes.data(), bytes.size());
   return sha.HexDigest();
 }

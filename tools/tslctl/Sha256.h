@@ -12,21 +12,26 @@ namespace tslctl {
 
 class CSha256 {
  public:
-  CSha256();
+  // Best takes the processor's SHA instructions where it has them; Portable never does, so that
+  // both ways can be checked against each other on one machine.
+  enum class Way { Best, Portable };
+  explicit CSha256(Way way = Way::Best);
   void Update(const void* data, std::size_t size);
   // The digest as 64 lowercase hex digits; the object is spent afterwards.
   std::string HexDigest();
 
  private:
-  void Block(const unsigned char* block);
+  void Blocks(const unsigned char* data, std::size_t count);
+  void PortableBlock(const unsigned char* block);
 
   std::array<std::uint32_t, 8> state_;
   std::array<unsigned char, 64> buffer_{};
   std::size_t buffered_ = 0;
   std::uint64_t length_ = 0;  // bytes seen
+  bool accelerated_ = false;
 };
 
-std::string Sha256Hex(std::string_view bytes);
+std::string Sha256Hex(std::string_view bytes, CSha256::Way way = CSha256::Way::Best);
 
 struct FileDigest {
   std::uintmax_t size = 0;

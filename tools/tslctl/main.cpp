@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "tslctl/Commands.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Interrupt.h"
@@ -11,6 +15,11 @@
 
 int main(int argc, char** argv) {
   using namespace tslctl;
+#if defined(M_TOP_PAD)
+  // A run holds a whole phone's data as many small records: growing the heap in large steps
+  // spares a system call and a remapping every few hundred of them.
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
   if (const std::string error = ParseOptions(args, options); !error.empty()) {

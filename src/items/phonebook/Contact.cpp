@@ -106,7 +106,9 @@ CPropertyPhoneItem& CContact::AddValue(int pit) {
 }
 
 void CContact::NormalizeName(BSTR& name) {
-  std::u16string text = name.str();
+  const std::u16string_view view = name.str();
+  if (view.find_first_of(u"\r\n") == std::u16string_view::npos) return;  // most names: nothing to copy
+  std::u16string text(view);
   std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
   name = BSTR(std::move(text));
 }

@@ -133,6 +133,7 @@ void CContacts::ReadFromPhone(CTaskContext& ctx) {
 void CContacts::ReadMemory(CTaskContext& ctx, LONG memory, LONG storage, int pit) {
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclPhonebookService> phonebook = PhonebookService(ctx);
+    const CTaskContext::CFactsMemo memo(ctx);
     const BSTR pattern(u"");
     LONG location = 1;
     ComPtr<IQclPhonebookEntry> entry;
@@ -163,6 +164,7 @@ void CContacts::ReadLegacyMemory(CTaskContext& ctx, LONG memory, int pit) {
       ReportAdapterErrorOf(ctx, *legacy, pit);
       return;
     }
+    const CTaskContext::CFactsMemo memo(ctx);
     bool first = true;
     for (LONG location = 1; location <= capacity; ++location) {
       ComPtr<IQclLegacyPhonebookEntry> entry;
@@ -267,6 +269,7 @@ void CContacts::WriteToPhone(CTaskContext& ctx) {
 void CContacts::WriteContacts(CTaskContext& ctx, int pit, bool toSim) {
   if (!FindChild(pit)) return;
   ctx.ReportProgress(pit, 0);
+  const CTaskContext::CFactsMemo memo(ctx);
   CChildIterator contacts(*this, pit);
   while (CPhoneItem* contact = contacts.Next()) {
     static_cast<CContact*>(contact)->WriteTo(ctx, toSim);
