@@ -22,7 +22,6 @@ constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
 
 using tsl::text::IsCSpace;
 using Cursor = tsl::text::TextCursor<char16_t>;
-constexpr std::u16string_view kFieldSeparator(&tslformat::kFieldSeparator, 1);
 
 using tslformat::Decimal;
 using tslformat::DecimalValue;

@@ -65,10 +65,6 @@ bool CTextFile::ReadUnit(char16_t& unit) {
 
 namespace {
 
-char16_t UnitAt(const unsigned char* bytes, std::size_t index) {
-  return static_cast<char16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
-}
-
 // The index of the first of `units` units that equals `unit`, or `units`. The byte search runs
 // far faster than a loop over the units; a find at an odd offset is half of another unit.
 std::size_t FindUnit(const unsigned char* bytes, std::size_t units, char16_t unit) {
@@ -90,7 +86,7 @@ void AppendUnits(std::u16string& out, const unsigned char* bytes, std::size_t un
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out.data() + before, bytes, 2 * units);
   } else {
-    for (std::size_t i = 0; i < units; ++i) out[before + i] = UnitAt(bytes, i);
+    for (std::size_t i = 0; i < units; ++i) out[before + i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
 }
 
