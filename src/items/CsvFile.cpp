@@ -112,14 +112,14 @@ bool CCsvFile::ReadObjectLine(int pit) {
 
 bool CCsvFile::ReadFollowingLine(int pit) {
   if (!root) return false;
-  const int found = ReadLineAt(nextLine, pit);
+  const int found = PeekLine(pit);
   if (found == kBadLine) ThrowFormatError();
   if (found != pit) {
     line.clear();
     lineStart = 0;
     return false;
   }
-  ++nextLine;
+  PassLine();
   NextField();  // the PIT name
   ++objectLinesRead;
   if (listener) listener->MarkInMemory(pit);
@@ -127,8 +127,8 @@ bool CCsvFile::ReadFollowingLine(int pit) {
 }
 
 bool CCsvFile::FindLine(int pit) {
-  for (;; ++nextLine) {
-    const int found = ReadLineAt(nextLine, pit);
+  for (;;) {
+    const int found = PeekLine(pit);
     if (found == kEndOfLines) {
       line.clear();
       lineStart = 0;
@@ -137,44 +137,67 @@ bool CCsvFile::FindLine(int pit) {
     }
     if (found == kBadLine) ThrowFormatError();
     if (found == pit) break;
+    SkipRun();
   }
-  ++nextLine;
+  PassLine();
   NextField();  // the PIT name
   return true;
 }
 
-int CCsvFile::ReadLineAt(std::size_t index, int wanted) {
+int CCsvFile::PeekLine(int wanted) {
   lineStart = 0;
-  if (index < lines.size()) {
+  if (run < runs.size() && inRun < runs[run].count) {
     // A line met before is read again only when it is the one wanted.
-    const LineMark mark = lines[index];
-    if (mark.pit != wanted) return mark.pit;
-    if (file.GetPosition() != mark.offset) file.Seek(mark.offset, CTextFile::begin);
+    const int pit = runs[run].pit;
+    if (pit != wanted) return pit;
+    if (file.GetPosition() != at) file.Seek(at, CTextFile::begin);
     file.ReadLine(line);
     TakeLeadingPit();
-    return mark.pit;
+    return pit;
   }
   if (unreadFrom < 0) unreadFrom = file.GetPosition();
   if (file.GetPosition() != unreadFrom) file.Seek(unreadFrom, CTextFile::begin);
-  LineMark mark{unreadFrom, kEndOfLines};
+  int pit = kEndOfLines;
   if (file.ReadLine(line)) {
-    const int pit = TakeLeadingPit();
-    mark.pit = pit < 0 ? kBadLine : pit;
+    const int leading = TakeLeadingPit();
+    pit = leading < 0 ? kBadLine : leading;
   }
-  lines.push_back(mark);
+  if (runs.empty() || runs.back().pit != pit || runs.back().count == UINT32_MAX) runs.push_back({unreadFrom, pit, 0});
+  ++runs.back().count;
+  run = runs.size() - 1;
+  inRun = runs.back().count - 1;
+  at = unreadFrom;
   unreadFrom = file.GetPosition();
-  return mark.pit;
+  return pit;
+}
+
+void CCsvFile::PassLine() {
+  // The line was just read, so the file stands at the next one.
+  at = file.GetPosition();
+  if (++inRun == runs[run].count && run + 1 < runs.size()) {
+    ++run;
+    inRun = 0;
+  }
+}
+
+void CCsvFile::SkipRun() {
+  if (run + 1 < runs.size()) {
+    ++run;
+    inRun = 0;
+    at = runs[run].start;
+  } else {
+    inRun = runs[run].count;
+    at = unreadFrom;
+  }
 }
 
 void CCsvFile::RewindLines() {
-  nextLine = 0;
   // The lines are known from the first one after the byte-order mark on; otherwise learnt again.
-  if (!lines.empty() && lines.front().offset != kFirstLineOffset) {
-    lines.clear();
-    unreadFrom = kFirstLineOffset;
-  } else if (lines.empty()) {
-    unreadFrom = kFirstLineOffset;
-  }
+  if (!runs.empty() && runs.front().start != kFirstLineOffset) runs.clear();
+  if (runs.empty()) unreadFrom = kFirstLineOffset;
+  run = 0;
+  inRun = 0;
+  at = runs.empty() ? unreadFrom : runs.front().start;
 }
 
 int CCsvFile::TakeLeadingPit() { return tslformat::TakePit(line, lineStart); }

@@ -3,9 +3,10 @@
 // It knows the data classes only through their property maps.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <deque>
+#include <vector>
 
 #include "items/SoundFiles.h"
 #include "platform/variant.h"
@@ -61,9 +62,12 @@ class CCsvFile {
 
  private:
   bool FindLine(int pit);
-  // The leading PIT of line `index` (kBadLine, or kEndOfLines for an empty line or the end);
-  // when it is `wanted` or the line was not met before, the line is read into `line`.
-  int ReadLineAt(std::size_t index, int wanted);
+  // The leading PIT of the line the file stands at (kBadLine, or kEndOfLines for an empty line or
+  // the end); when it is `wanted` or the line was not met before, the line is read into `line`.
+  int PeekLine(int wanted);
+  // Past the line just read, or past every line of the run the file stands in.
+  void PassLine();
+  void SkipRun();
   void RewindLines();
   int TakeLeadingPit();
   std::u16string_view NextField();
@@ -81,17 +85,20 @@ class CCsvFile {
   std::u16string plain;       // a text value unescaped, reused from value to value
   std::u16string pending;     // the fields being saved, reused from value to value
   // Every search runs over the file from where the last one stopped and starts again at its top,
-  // so a file is searched once per kind of record: each line's place and leading PIT are kept
-  // the first time it is read, and later searches skip what they do not want without reading it.
+  // so a file is searched once per kind of record: the lines are kept as they are first read, as
+  // runs of lines of one leading PIT, and later searches skip a run they do not want unread.
   static constexpr int kEndOfLines = 0;
   static constexpr int kBadLine = -1;
   static constexpr LONGLONG kFirstLineOffset = 2;  // after the byte-order mark
-  struct LineMark {
-    LONGLONG offset;
+  struct LineRun {
+    LONGLONG start;
     int pit;
+    std::uint32_t count;
   };
-  std::deque<LineMark> lines;  // grows in small blocks: no large block freed and copied as it grows
-  std::size_t nextLine = 0;   // the line the file stands at, in `lines`
+  std::vector<LineRun> runs;  // a backup's records come grouped by kind: few runs
+  std::size_t run = 0;        // the run of the line the file stands at
+  std::size_t inRun = 0;      // and how many of its lines lie before that line
+  LONGLONG at = 0;            // where that line begins
   LONGLONG unreadFrom = -1;   // where the first line not yet met begins; -1: where the file stands
   int objectLinesRead = 0;
   CSoundFiles soundFiles;

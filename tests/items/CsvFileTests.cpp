@@ -333,6 +333,45 @@ TEST(CsvLoad, AnEmptyLineEndsEverySearch) {
   EXPECT_EQ(Text(Record(contacts, 0), 0), u"Ann");
 }
 
+TEST(CsvLoad, SearchesAndFollowingLinesGoOnWhereTheLastOneStopped) {
+  // Lines of one kind are skipped as a group once known: a search that stops inside a group, a
+  // following line and a new search from the top all stand where they would on a first reading.
+  ScratchDir dir;
+  const std::string path = dir.File("pb.csv");
+  WriteLines(path, {u"200\tPIT_CONTACT\t202\tA", u"200\tPIT_CONTACT\t202\tB", u"200\tPIT_CONTACT\t202\tC",
+                    u"225\tPIT_CONTACT_SIM\t202\tS", u"200\tPIT_CONTACT\t202\tD"});
+  CPhone phone;
+  auto& contacts = Object(phone, {100, 101});
+  CTextFile file(path.c_str(), CTextFile::modeRead);
+  CCsvFile csv(file, 101, nullptr);
+  csv.EnterObject(contacts);
+  contacts.RemoveOptionalChildren();
+  const auto name = [&](int pit) {
+    auto& record = static_cast<CObjectPhoneItem&>(*contacts.AddChild(pit));
+    csv.ReadProperties(record);
+    return Text(record, 0);
+  };
+  ASSERT_TRUE(csv.ReadObjectLine(200));
+  EXPECT_EQ(name(200), u"A");
+  EXPECT_FALSE(csv.ReadFollowingLine(225));
+  ASSERT_TRUE(csv.ReadFollowingLine(200));
+  EXPECT_EQ(name(200), u"B");
+  ASSERT_TRUE(csv.ReadObjectLine(225));
+  EXPECT_EQ(name(225), u"S");
+  ASSERT_TRUE(csv.ReadObjectLine(200));
+  EXPECT_EQ(name(200), u"D");
+  EXPECT_FALSE(csv.ReadObjectLine(200));
+  ASSERT_TRUE(csv.ReadObjectLine(200));
+  EXPECT_EQ(name(200), u"A");
+  ASSERT_TRUE(csv.ReadObjectLine(225));
+  EXPECT_EQ(name(225), u"S");
+  ASSERT_TRUE(csv.ReadFollowingLine(200));
+  EXPECT_EQ(name(200), u"D");
+  EXPECT_FALSE(csv.ReadFollowingLine(200));
+  EXPECT_FALSE(csv.ReadObjectLine(300));
+  EXPECT_EQ(csv.GetObjectLinesRead(), 7);
+}
+
 TEST(CsvLoad, LinesOfOtherPitsLoadNothing) {
   ScratchDir dir;
   const std::string path = dir.File("cal.csv");
