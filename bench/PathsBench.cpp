@@ -1,6 +1,7 @@
-// The whole paths of a phonebook of N contacts (a name and three numbers each), and of a calendar
-// of N meetings, on a copy of the demo phone: the engine's read task and write task on the simulated phone (the image loaded at
-// the attach and saved at the removal), and the phonebook backup file saved and loaded. Each
+// The whole paths of a phonebook of N contacts (a name and three numbers each), a calendar of N
+// meetings, an inbox of N messages and N SMS parameter sets, on a copy of the demo phone: the
+// engine's read task and write task on the simulated phone (the image loaded at the attach and
+// saved at the removal), and the backup files of the phonebook and the settings saved and loaded. Each
 // reports its time per run and, as x_iconv, its ratio to iconv converting the same file in the
 // same run; the load reports the bytes the loaded tree holds per stored field, counted by the
 // program's own operator new.
@@ -109,6 +110,7 @@ struct Part {
   const char* name;
   TSLEngItem item;
   void (*fill)(nlohmann::ordered_json& image, int records);
+  TSLEngItem file;  // the backup file that holds the part
 };
 
 // N contacts of a name and three numbers each.
@@ -121,7 +123,7 @@ const Part kContacts{"contacts", TSL_ENG_ITEM_CONTACTS, [](nlohmann::ordered_jso
   }
   image["phonebook"]["phone"]["capacity"] = contacts;
   image["phonebook"]["phone"]["contacts"] = std::move(list);
-}};
+}, TSL_ENG_ITEM_PHONEBOOK};
 
 // N meetings, each the demo's first calendar entry under a subject of its own.
 const Part kCalendar{"calendar", TSL_ENG_ITEM_CALENDAR, [](nlohmann::ordered_json& image, int meetings) {
@@ -134,7 +136,39 @@ const Part kCalendar{"calendar", TSL_ENG_ITEM_CALENDAR, [](nlohmann::ordered_jso
     list.push_back(std::move(entry));
   }
   image["calendar"]["entries"] = std::move(list);
-}};
+}, TSL_ENG_ITEM_CALENDAR};
+
+// N messages in the inbox's phone memory, each the demo's first inbox message with a text of its
+// own. A folder's locations end at 65,535, so the sizes stop below that.
+const Part kMessages{"messages", TSL_ENG_ITEM_MESSAGES_INBOX, [](nlohmann::ordered_json& image, int messages) {
+  for (auto& folder : image["messages"]["folders"]) {
+    if (folder["number"] != 2) continue;
+    const nlohmann::ordered_json first = folder["phone"][0];
+    auto list = nlohmann::ordered_json::array();
+    for (int i = 1; i <= messages; ++i) {
+      nlohmann::ordered_json message = first;
+      message["location"] = i;
+      message["message"]["values"]["7"] = "Message " + std::to_string(i);
+      message.erase("title");
+      list.push_back(std::move(message));
+    }
+    folder["phone"] = std::move(list);
+  }
+}, TSL_ENG_ITEM_MESSAGES};
+
+// N SMS parameter sets, each the demo's first under a name of its own: the longest list of the
+// settings (the set count takes 8 bits, so the sizes stop below 256).
+const Part kSmsSets{"sms_sets", TSL_ENG_ITEM_SMS_SETTINGS, [](nlohmann::ordered_json& image, int sets) {
+  const nlohmann::ordered_json first = image["smsSettings"]["gsmSets"][0];
+  auto list = nlohmann::ordered_json::array();
+  for (int i = 1; i <= sets; ++i) {
+    nlohmann::ordered_json set = first;
+    set["name"] = "Set " + std::to_string(i);
+    list.push_back(std::move(set));
+  }
+  image["smsSettings"]["gsmSets"] = std::move(list);
+  image["smsSettings"]["setCount"] = sets;
+}, TSL_ENG_ITEM_EASE_OF_USE};
 
 // The demo phone with N records of the part, written once per part and N.
 std::string ImageOf(const Part& part, int records) {
@@ -210,16 +244,16 @@ Bench& TheBench() {
   return bench;
 }
 
-// The phonebook backup of N contacts, saved once per N from a read of the N-contact phone.
-std::string BackupOf(int contacts) {
-  const fs::path path = WorkDir() / ("phonebook-" + std::to_string(contacts) + ".csv");
+// The backup file of the part with N records, saved once per part and N from a read of the phone.
+std::string BackupOf(const Part& part, int records) {
+  const fs::path path = WorkDir() / (std::string(part.name) + "-" + std::to_string(records) + ".csv");
   if (fs::exists(path)) return path.string();
   Bench& bench = TheBench();
-  bench.Choose(TSL_ENG_ITEM_CONTACTS);
-  bench.Attach(ImageOf(kContacts, contacts));
+  bench.Choose(part.item);
+  bench.Attach(ImageOf(part, records));
   bench.OnWorker([&] { bench.engine->ReadPhone(); });
   bench.Remove();
-  bench.engine->WriteFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(path.string())));
+  bench.engine->WriteFile(part.file, BSTR(Utf8ToUtf16(path.string())));
   return path.string();
 }
 
@@ -276,21 +310,19 @@ void BM_WriteTask(benchmark::State& state, const Part& part) {
   if (bench.events.failures != 0) state.SkipWithError("the write reported failures");
 }
 
-void BM_SaveBackup(benchmark::State& state) {
-  const int contacts = static_cast<int>(state.range(0));
-  const std::string backup = BackupOf(contacts);
+void BM_SaveBackupOf(benchmark::State& state, const Part& part) {
+  const std::string backup = BackupOf(part, static_cast<int>(state.range(0)));
   const std::string copy = backup + ".saved";
   Bench& bench = TheBench();
   bench.engine->ReplaceMemory();
-  bench.engine->ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(backup)));
+  bench.engine->ReadFile(part.file, BSTR(Utf8ToUtf16(backup)));
   Timed(state, IconvSeconds(backup, "UTF-16LE"), [] {}, [&] {
-    bench.engine->WriteFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(copy)));
+    bench.engine->WriteFile(part.file, BSTR(Utf8ToUtf16(copy)));
   });
 }
 
-void BM_LoadBackup(benchmark::State& state) {
-  const int contacts = static_cast<int>(state.range(0));
-  const std::string backup = BackupOf(contacts);
+void BM_LoadBackupOf(benchmark::State& state, const Part& part) {
+  const std::string backup = BackupOf(part, static_cast<int>(state.range(0)));
   Bench& bench = TheBench();
   long long before = 0;
   Timed(state, IconvSeconds(backup, "UTF-16LE"),
@@ -298,18 +330,28 @@ void BM_LoadBackup(benchmark::State& state) {
           bench.engine->ReplaceMemory();
           before = liveBytes.load();
         },
-        [&] { bench.engine->ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(backup))); });
+        [&] { bench.engine->ReadFile(part.file, BSTR(Utf8ToUtf16(backup))); });
   const std::size_t values = CountValues(*bench.engine->GetMemory());
   state.counters["fields"] = static_cast<double>(values);
   state.counters["bytes_per_field"] = static_cast<double>(liveBytes.load() - before) / static_cast<double>(values);
 }
 
+// The phonebook's keep their plain names, which the targets script asks for.
+void BM_SaveBackup(benchmark::State& state) { BM_SaveBackupOf(state, kContacts); }
+void BM_LoadBackup(benchmark::State& state) { BM_LoadBackupOf(state, kContacts); }
+
 BENCHMARK_CAPTURE(BM_ReadTask, contacts, kContacts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteTask, contacts, kContacts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadTask, calendar, kCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteTask, calendar, kCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadTask, messages, kMessages)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteTask, messages, kMessages)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadTask, sms_sets, kSmsSets)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteTask, sms_sets, kSmsSets)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveBackup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBackup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SaveBackupOf, sms_sets, kSmsSets)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBackupOf, sms_sets, kSmsSets)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -65,19 +65,19 @@ FieldValue LoadValue(const CImageNode& node, FieldKind kind) {
   node.FailHere("unknown field kind");
 }
 
-Json SaveValue(const FieldValue& value) {
+void WriteValue(CImageWriter& out, const FieldValue& value) {
   if (const auto* date = std::get_if<double>(&value)) {
     const std::string text = FormatImageTime(*date);
     const std::optional<DATE> back = text.empty() ? std::nullopt : ParseImageTime(text);
-    if (back && *back == *date) return text;
-    return *date;
+    if (back && *back == *date) return out.Value(text);
+    return out.Tree(*date);
   }
-  if (const auto* number = std::get_if<LONG>(&value)) return *number;
+  if (const auto* number = std::get_if<LONG>(&value)) return out.Value(static_cast<long long>(*number));
   if (const auto* flag = std::get_if<SHORT>(&value)) {
-    if (*flag == VARIANT_TRUE || *flag == VARIANT_FALSE) return *flag == VARIANT_TRUE;
-    return *flag;
+    if (*flag == VARIANT_TRUE || *flag == VARIANT_FALSE) return out.Tree(*flag == VARIANT_TRUE);
+    return out.Value(static_cast<long long>(*flag));
   }
-  return Utf16ToUtf8(std::get<std::u16string>(value));
+  out.Value(Utf16ToUtf8(std::get<std::u16string>(value)));
 }
 
 }  // namespace
@@ -160,45 +160,70 @@ bool CCalendarStore::EraseType(LONG type) {
   return erased;
 }
 
+void CCalendarStore::Take(const CImageNode& entry, LONG minLocation) {
+  entry.ExpectObject({"location", "type", "fields"});
+  const long long location = entry.Has("location") ? entry.Integer("location", minLocation, capacity_) : next_;
+  if (location == 0 || location > capacity_) {
+    entry.Fail("location", "location " + std::to_string(location) + " is outside 1 to " + std::to_string(capacity_));
+  }
+  CalendarRecord record{static_cast<LONG>(entry.Integer("type", kMinLong, kMaxLong)), {}};
+  const CalendarInterfaceLayout* layout = CalendarInterfaceFor(path_, record.type);
+  if (entry.Has("fields")) {
+    const CImageNode fields = entry.Child("fields");
+    if (!fields.Value().is_object()) fields.FailHere("expected an object");
+    for (const auto& [name, value] : fields.Value().items()) {
+      const CalendarFieldLayout* field = layout ? layout->Find(name) : nullptr;
+      if (field == nullptr) fields.Fail(name, "not a field of an entry of type " + std::to_string(record.type));
+      record.Set(name, LoadValue(fields.Child(name), field->kind));
+    }
+  }
+  if (!entries_.emplace(static_cast<LONG>(location), std::move(record)).second) {
+    entry.Fail("location", "location " + std::to_string(location) + " is used twice");
+  }
+  next_ = location + 1;
+}
+
+void CCalendarStore::Capture(CImageParser& parser, std::string path, LONG minLocation) {
+  parser.Capture(std::move(path), [this, minLocation](const CImageNode& entry) {
+    captured_ = true;
+    Take(entry, minLocation);
+  });
+}
+
 void CCalendarStore::Load(const CImageNode& node, LONG minLocation) {
   if (!node.Value().is_array()) node.FailHere("expected an array");
-  entries_.clear();
-  firstFree_ = 1;
-  long long next = 1;
-  for (std::size_t i = 0; i < node.Value().size(); ++i) {
-    const CImageNode entry = node.Item(i);
-    entry.ExpectObject({"location", "type", "fields"});
-    const long long location = entry.Has("location") ? entry.Integer("location", minLocation, capacity_) : next;
-    if (location == 0 || location > capacity_) {
-      entry.Fail("location", "location " + std::to_string(location) + " is outside 1 to " + std::to_string(capacity_));
-    }
-    CalendarRecord record{static_cast<LONG>(entry.Integer("type", kMinLong, kMaxLong)), {}};
-    const CalendarInterfaceLayout* layout = CalendarInterfaceFor(path_, record.type);
-    if (entry.Has("fields")) {
-      const CImageNode fields = entry.Child("fields");
-      if (!fields.Value().is_object()) fields.FailHere("expected an object");
-      for (const auto& [name, value] : fields.Value().items()) {
-        const CalendarFieldLayout* field = layout ? layout->Find(name) : nullptr;
-        if (field == nullptr) fields.Fail(name, "not a field of an entry of type " + std::to_string(record.type));
-        record.Set(name, LoadValue(fields.Child(name), field->kind));
-      }
-    }
-    if (!entries_.emplace(static_cast<LONG>(location), std::move(record)).second) {
-      entry.Fail("location", "location " + std::to_string(location) + " is used twice");
-    }
-    next = location + 1;
+  // Entries taken at the parse stay; the tree then holds none.
+  if (!std::exchange(captured_, false)) {
+    entries_.clear();
+    next_ = 1;
   }
+  firstFree_ = 1;
+  for (std::size_t i = 0; i < node.Value().size(); ++i) Take(node.Item(i), minLocation);
   while (entries_.contains(firstFree_)) ++firstFree_;
 }
 
-Json CCalendarStore::Save() const {
-  Json list = Json::array();
+void CCalendarStore::WriteTo(CImageWriter& out) const {
+  out.BeginArray();
   for (const auto& [location, record] : entries_) {
-    Json fields = Json::object();
-    for (const auto& [name, value] : record.fields) fields[name] = SaveValue(value);
-    list.push_back({{"location", location}, {"type", record.type}, {"fields", std::move(fields)}});
+    out.BeginObject();
+    out.Key("location");
+    out.Value(static_cast<long long>(location));
+    out.Key("type");
+    out.Value(static_cast<long long>(record.type));
+    out.Key("fields");
+    out.BeginObject();
+    for (const auto& [name, value] : record.fields) {
+      out.Key(name);
+      WriteValue(out, value);
+    }
+    out.EndObject();
+    out.EndObject();
   }
-  return list;
+  out.EndArray();
+}
+
+void CCalendarServiceSection::Capture(CImageParser& parser) {
+  store.Capture(parser, std::string(kName) + ".entries", kMinLong);
 }
 
 void CCalendarServiceSection::Load(const CImageNode& node) {
@@ -208,8 +233,13 @@ void CCalendarServiceSection::Load(const CImageNode& node) {
   if (node.Has("entries")) store.Load(node.Child("entries"), kMinLong);
 }
 
-void CCalendarServiceSection::SaveTo(Json& image) const {
-  if (present_ || !store.Entries().empty()) image[kName] = {{"entries", store.Save()}};
+void CCalendarServiceSection::WriteTo(CImageWriter& out) const {
+  if (!present_ && store.Entries().empty()) return;
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("entries");
+  store.WriteTo(out);
+  out.EndObject();
 }
 
 void CIndexedCalendarSection::Load(const CImageNode& node) {
@@ -220,8 +250,15 @@ void CIndexedCalendarSection::Load(const CImageNode& node) {
   if (node.Has("entries")) store.Load(node.Child("entries"), 1);
 }
 
-void CIndexedCalendarSection::SaveTo(Json& image) const {
-  if (present_ || !store.Entries().empty()) image[kName] = {{"capacity", store.Capacity()}, {"entries", store.Save()}};
+void CIndexedCalendarSection::WriteTo(CImageWriter& out) const {
+  if (!present_ && store.Entries().empty()) return;
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("capacity");
+  out.Value(static_cast<long long>(store.Capacity()));
+  out.Key("entries");
+  store.WriteTo(out);
+  out.EndObject();
 }
 
 CLegacyCalendarSection::CLegacyCalendarSection() : store(CalendarPath::Legacy, QCL_LEGACY_CALENDAR_LOCATIONS) {}
@@ -240,8 +277,15 @@ void CLegacyCalendarSection::Load(const CImageNode& node) {
   if (node.Has("entries")) store.Load(node.Child("entries"), 1);
 }
 
-void CLegacyCalendarSection::SaveTo(Json& image) const {
-  if (present_) image[kName] = {{"readable", readable}, {"entries", store.Save()}};
+void CLegacyCalendarSection::WriteTo(CImageWriter& out) const {
+  if (!present_) return;
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("readable");
+  out.Value(static_cast<long long>(readable));
+  out.Key("entries");
+  store.WriteTo(out);
+  out.EndObject();
 }
 
 }  // namespace tsl::qclsim

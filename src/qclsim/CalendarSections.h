@@ -15,6 +15,8 @@
 #include "platform/guid.h"
 #include "platform/types.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageParser.h"
+#include "qclsim/ImageWriter.h"
 
 namespace tsl::qclsim {
 
@@ -68,21 +70,29 @@ class CCalendarStore {
 
   // minLocation: the lowest location the image may name.
   void Load(const CImageNode& node, LONG minLocation);
-  Json Save() const;
+  // The entries of the list at `path` are taken one by one as the image is parsed, so that the
+  // image never holds them as a tree; Load then finds the list empty and keeps them.
+  void Capture(CImageParser& parser, std::string path, LONG minLocation);
+  void WriteTo(CImageWriter& out) const;
 
  private:
+  void Take(const CImageNode& entry, LONG minLocation);
+
   CalendarPath path_;
   LONG capacity_;
   std::map<LONG, CalendarRecord> entries_;
   LONG firstFree_ = 1;  // every location from 1 below it holds an entry
+  long long next_ = 1;  // the location of an entry that names none
+  bool captured_ = false;
 };
 
 class CCalendarServiceSection {
  public:
   static constexpr const char* kName = "calendar";
   static constexpr bool kRequired = false;
+  void Capture(CImageParser& parser);
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  void WriteTo(CImageWriter& out) const;
 
   CCalendarStore store{CalendarPath::Service, 0x7FFFFFFF};
 
@@ -95,7 +105,7 @@ class CIndexedCalendarSection {
   static constexpr const char* kName = "indexedCalendar";
   static constexpr bool kRequired = false;
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  void WriteTo(CImageWriter& out) const;
 
   CCalendarStore store{CalendarPath::Indexed, 1000};
 
@@ -108,7 +118,7 @@ class CLegacyCalendarSection {
   static constexpr const char* kName = "legacyCalendar";
   static constexpr bool kRequired = false;
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  void WriteTo(CImageWriter& out) const;
 
   // The answer to capability QCL_CAPABILITY_LEGACY_CALENDAR.
   SHORT readable = 1;

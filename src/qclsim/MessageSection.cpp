@@ -25,14 +25,22 @@ MessageMemory LoadMemory(const CImageNode& list) {
   return memory;
 }
 
-Json SaveMemory(const MessageMemory& memory) {
-  Json list = Json::array();
+// Each message is small enough to build as a tree; the memory is not.
+void WriteMemory(CImageWriter& out, const MessageMemory& memory) {
+  out.BeginArray();
   for (const auto& [location, stored] : memory) {
-    Json item = {{"location", location}, {"message", SaveMessageRecord(stored.record)}};
-    if (stored.title) item["title"] = Utf16ToUtf8(*stored.title);
-    list.push_back(std::move(item));
+    out.BeginObject();
+    out.Key("location");
+    out.Value(static_cast<long long>(location));
+    out.Key("message");
+    out.Tree(SaveMessageRecord(stored.record));
+    if (stored.title) {
+      out.Key("title");
+      out.Value(Utf16ToUtf8(*stored.title));
+    }
+    out.EndObject();
   }
-  return list;
+  out.EndArray();
 }
 
 }  // namespace
@@ -81,24 +89,34 @@ void CMessageSection::Load(const CImageNode& node) {
   }
 }
 
-void CMessageSection::SaveTo(Json& image) const {
+void CMessageSection::WriteTo(CImageWriter& out) const {
   bool empty = true;
   for (const auto& [number, folder] : folders) {
     for (const auto& [memory, messages] : folder.memories) empty = empty && messages.empty();
     empty = empty && number <= 5;
   }
   if (!present_ && empty && legacy[0].empty() && legacy[1].empty()) return;
-  Json list = Json::array();
+  out.Key(kName);
+  out.BeginObject();
+  out.Key("simCapacity");
+  out.Value(static_cast<long long>(simCapacity_));
+  out.Key("folders");
+  out.BeginArray();
   for (const auto& [number, folder] : folders) {
-    Json item = {{"number", number}, {"name", Utf16ToUtf8(folder.name)}};
+    out.BeginObject();
+    out.Key("number");
+    out.Value(static_cast<long long>(number));
+    out.Key("name");
+    out.Value(Utf16ToUtf8(folder.name));
     for (const auto& [memory, key] : kMemoryKeys) {
       if (const auto it = folder.memories.find(memory); it != folder.memories.end() && !it->second.empty()) {
-        item[key] = SaveMemory(it->second);
+        out.Key(key);
+        WriteMemory(out, it->second);
       }
     }
-    list.push_back(std::move(item));
+    out.EndObject();
   }
-  Json out = {{"simCapacity", simCapacity_}, {"folders", std::move(list)}};
+  out.EndArray();
   if (!legacy[0].empty() || !legacy[1].empty()) {
     Json legacyOut = Json::object();
     for (std::size_t flag = 0; flag < 2; ++flag) {
@@ -108,9 +126,10 @@ void CMessageSection::SaveTo(Json& image) const {
       }
       legacyOut[kLegacyKeys[flag]] = std::move(messages);
     }
-    out["legacy"] = std::move(legacyOut);
+    out.Key("legacy");
+    out.Tree(legacyOut);
   }
-  image[kName] = std::move(out);
+  out.EndObject();
 }
 
 MessageFolder* CMessageSection::Folder(LONG number) {

@@ -10,6 +10,7 @@
 
 #include "platform/types.h"
 #include "qclsim/ImageNode.h"
+#include "qclsim/ImageWriter.h"
 #include "qclsim/MessageRecords.h"
 
 namespace tsl::qclsim {
@@ -33,7 +34,7 @@ class CMessageSection {
   static constexpr LONG kLastFolder = 255;
 
   void Load(const CImageNode& node);
-  void SaveTo(Json& image) const;
+  void WriteTo(CImageWriter& out) const;
 
   // The folder of that number, or null.
   MessageFolder* Folder(LONG number);

@@ -1,5 +1,8 @@
 // The calendars of the simulated phone: what each service lists, reads, stores and refuses, the
 // data objects that answer only their own kind, and the raw fields kept across a save.
+#include <fstream>
+#include <iterator>
+
 #include "SimFixture.h"
 #include "platform/safearray.h"
 #include "platform/variant.h"
@@ -200,6 +203,37 @@ TEST_F(Calendar, TheCalendarServiceListsEachKindAndTakesCalendarItemsCreatedByPr
             (Json{{"location", 1}, {"type", 512}, {"fields", {{"Note", "Garage"}}}}));
 }
 
+// The calendars are written as text of their own: what an image holds, every kind of value and
+// every character a JSON string escapes, comes back as it was, and as compact JSON text.
+TEST_F(Calendar, SavedCalendarsReadAsTheImageHeldThem) {
+  const std::string tricky = "Quote \" back \\ slash\ttab\r\nbell\x01\x1f del\x7f \xc3\x85sa \xf0\x9f\x98\x80";
+  Json image = Phone("RM-2012", "calendar",
+                     {{"entries",
+                       {{{"location", -4}, {"type", 1}, {"fields", {{"Subject", tricky}, {"StartTime", "2024-05-06T07:08:09"}}}},
+                        {{"location", 2}, {"type", 1}, {"fields", {{"StartTime", 45000.123456789}, {"AlarmTime", -15}}}},
+                        {{"location", 7}, {"type", 2}, {"fields", Json::object()}},
+                        {{"location", 8}, {"type", 512}, {"fields", {{"Note", ""}}}},
+                        {{"location", 9}, {"type", 4}, {"fields", {{"Name", "Gone"}}}}}}});
+  image["indexedCalendar"] = {{"capacity", 5},
+                              {"entries", {{{"location", 1}, {"type", 7}, {"fields", {{"Name", "Ann"}, {"Audio", true}}}},
+                                           {{"location", 3}, {"type", 7}, {"fields", {{"Audio", false}}}},
+                                           {{"location", 4}, {"type", 7}, {"fields", {{"Audio", 5}}}}}}};
+  image["legacyCalendar"] = {{"readable", 1},
+                             {"entries", {{{"location", 1}, {"type", 3}, {"fields", {{"Name", "Bo"}}}}}}};
+  Attach(image);
+  // A change, so that the phone is saved: the birthday goes.
+  ASSERT_EQ(Create<IQclCalendarService>(CLSID_QclCalendarService)->DeleteAll(QCL_CAL_BIRTHDAY), S_OK);
+  image["calendar"]["entries"].erase(4);
+  const Json saved = Saved();
+  for (const char* section : {"calendar", "indexedCalendar", "legacyCalendar"}) {
+    SCOPED_TRACE(section);
+    EXPECT_EQ(saved[section], image[section]);
+  }
+  std::ifstream in(path_);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, saved.dump() + "\n");
+}
+
 TEST_F(Calendar, ImagesWithFieldsOfAnotherKindOrBadLocationsAreRefused) {
   struct Case {
     const char* section;
@@ -209,6 +243,10 @@ TEST_F(Calendar, ImagesWithFieldsOfAnotherKindOrBadLocationsAreRefused) {
       {"indexedCalendar", {{"entries", {{{"type", 4}, {"fields", {{"Subject", "x"}}}}}}}, "Subject"},
       {"indexedCalendar", {{"entries", {{{"type", 9}, {"fields", {{"Date", 1.0}}}}}}}, "Date"},
       {"calendar", {{"entries", {{{"type", 2}, {"fields", {{"Name", 5}}}}}}}, "Name"},
+      // The second entry takes the location after the first's.
+      {"calendar", {{"entries", {{{"location", 4}, {"type", 2}}, {{"type", 2}}, {{"location", 5}, {"type", 2}}}}},
+       "entries[2].location\": location 5 is used twice"},
+      {"calendar", {{"entries", {{{"location", 0}, {"type", 2}}}}}, "entries[0].location"},
       {"legacyCalendar", {{"entries", {{{"location", 50}, {"type", 0}}}}}, "location"},
       {"indexedCalendar", {{"entries", {{{"location", 1}, {"type", 4}}, {{"location", 1}, {"type", 5}}}}}, "location"},
   };

@@ -1,10 +1,16 @@
 // Message objects and legacy message objects: their image form, and what the phone refuses.
+#include <fstream>
+#include <iterator>
+
 #include "SimFixture.h"
 #include "qcl/QclMessage.h"
+#include "qcl/QclMessages.h"
 #include "qclsim/QclSimMessages.h"
 
 namespace qclsim_test {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 class Messages : public SimTest {
  protected:
@@ -46,6 +52,34 @@ TEST_F(Messages, TheImageFormKeepsEveryWidth) {
   BSTR text(u"x");
   EXPECT_EQ(detail->GetText(7, &text), S_OK);
   EXPECT_EQ(text.str(), u"");
+}
+
+// The message folders are written as text of their own: what the image held, titles and texts
+// that need escapes included, comes back as it was, and as compact JSON text.
+TEST_F(Messages, SavedFoldersReadAsTheImageHeldThem) {
+  const std::string tricky = "Quote \" back \\ slash\ttab\r\nbell\x01 del\x7f \xc3\x85sa \xf0\x9f\x98\x80";
+  Json image = DemoImage();
+  Json& messages = image["messages"];
+  messages["legacy"] = {{"sim", {nullptr}}, {"phone", Json::array()}};
+  messages["folders"][0]["name"] = tricky;
+  Json& inbox = messages["folders"][1]["phone"];
+  inbox[0]["title"] = tricky;
+  inbox[1]["message"]["values"]["7"] = tricky;
+  // Gone at the change that makes the phone save.
+  inbox.push_back({{"location", 9}, {"message", {{"type", 0}, {"status", 1}, {"values", Json::object()}}}});
+  const std::string path = WriteImage("messages.json", image);
+  AttachImage(path);
+  auto service = Create<IQclMessageService>(CLSID_QclMessageService);
+  ASSERT_EQ(service.As<IQclMessageStore>()->DeleteMessage(QCL_MSG_MEMORY_PHONE, 2, 9), S_OK);
+  service.Reset();
+  ASSERT_EQ(control_->Flush(), S_OK);
+
+  inbox.erase(inbox.size() - 1);
+  const Json saved = ReadJson(path);
+  EXPECT_EQ(saved["messages"], messages);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, saved.dump() + "\n");
 }
 
 TEST_F(Messages, ABadMessageIsRefusedWhole) {

@@ -461,14 +461,17 @@ void CCalendar::WriteService(CTaskContext& ctx) {
   ctx.ReportProgress(GetPit(), 0);
   Guarded(ctx, GetPit(), [&] {
     const ComPtr<IQclCalendarService> service = TaskService<IQclCalendarService>(ctx);
+    // The class is looked up once: a lookup per entry would read the registry per entry.
     CLSID itemClass{};
-    const HRESULT found = CLSIDFromProgID(kQclCalendarItemProgId, &itemClass);
+    ComPtr<IClassFactory> factory;
+    HRESULT found = CLSIDFromProgID(kQclCalendarItemProgId, &itemClass);
+    if (SUCCEEDED(found))
+      found = CoGetClassObject(itemClass, CLSCTX_ALL, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
       const int pit = child->GetPit();
       ComPtr<IQclCalendarItem> item;
       HRESULT hr = FAILED(found) ? found
-                                 : CoCreateInstance(itemClass, nullptr, CLSCTX_ALL, IID_IQclCalendarItem,
-                                                    reinterpret_cast<void**>(&item));
+                                 : factory->CreateInstance(nullptr, IID_IQclCalendarItem, reinterpret_cast<void**>(&item));
       if (SUCCEEDED(hr) && !item) hr = E_POINTER;
       if (FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());

@@ -424,12 +424,18 @@ void CMessages::StoreMessages(CTaskContext& ctx, const std::vector<std::pair<LON
   const auto service = TaskService<IQclMessageService>(ctx);
   LONG templateLocation = PresetTemplates(ctx);
   LONG otherLocation = 0;
+  // The message class is looked up once: a lookup per message would read the registry per message.
+  tsl::com::ComPtr<IClassFactory> factory;
+  const HRESULT found =
+      CoGetClassObject(CLSID_QclMessage, CLSCTX_ALL, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   for (std::size_t i = 1; i < GetChildCount(); ++i) {
     const int pit = GetChild(i)->GetPit();
     if (pit == PIT_FOLDER_OWNFOLDER || !ctx.IsChosen(pit)) continue;
     auto& message = static_cast<CMessage&>(*GetChild(i));
-    HRESULT hr = S_OK;
-    const auto object = NewObject<IQclMessage>(CLSID_QclMessage, hr);
+    tsl::com::ComPtr<IQclMessage> object;
+    HRESULT hr = FAILED(found) ? found
+                               : factory->CreateInstance(nullptr, IID_IQclMessage, reinterpret_cast<void**>(&object));
+    if (SUCCEEDED(hr) && !object) hr = E_POINTER;
     if (FAILED(hr)) _com_issue_error(hr);
     // A message the phone cannot take was reported by the record and is not stored.
     if (!message.WriteToQclMessage(ctx, object.Get())) continue;
