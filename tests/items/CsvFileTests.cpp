@@ -346,29 +346,26 @@ TEST(CsvLoad, SearchesAndFollowingLinesGoOnWhereTheLastOneStopped) {
   CCsvFile csv(file, 101, nullptr);
   csv.EnterObject(contacts);
   contacts.RemoveOptionalChildren();
-  const auto name = [&](int pit) {
-    auto& record = static_cast<CObjectPhoneItem&>(*contacts.AddChild(pit));
-    csv.ReadProperties(record);
-    return Text(record, 0);
+  // Each step: a search (or, when following, the next line only) for a PIT, and the name it finds.
+  const struct {
+    bool following;
+    int pit;
+    const char16_t* found;  // null: none
+  } steps[] = {
+      {false, 200, u"A"}, {true, 225, nullptr}, {true, 200, u"B"}, {false, 225, u"S"}, {false, 200, u"D"},
+      {false, 200, nullptr}, {false, 200, u"A"}, {false, 225, u"S"}, {true, 200, u"D"}, {true, 200, nullptr},
+      {false, 300, nullptr},
   };
-  ASSERT_TRUE(csv.ReadObjectLine(200));
-  EXPECT_EQ(name(200), u"A");
-  EXPECT_FALSE(csv.ReadFollowingLine(225));
-  ASSERT_TRUE(csv.ReadFollowingLine(200));
-  EXPECT_EQ(name(200), u"B");
-  ASSERT_TRUE(csv.ReadObjectLine(225));
-  EXPECT_EQ(name(225), u"S");
-  ASSERT_TRUE(csv.ReadObjectLine(200));
-  EXPECT_EQ(name(200), u"D");
-  EXPECT_FALSE(csv.ReadObjectLine(200));
-  ASSERT_TRUE(csv.ReadObjectLine(200));
-  EXPECT_EQ(name(200), u"A");
-  ASSERT_TRUE(csv.ReadObjectLine(225));
-  EXPECT_EQ(name(225), u"S");
-  ASSERT_TRUE(csv.ReadFollowingLine(200));
-  EXPECT_EQ(name(200), u"D");
-  EXPECT_FALSE(csv.ReadFollowingLine(200));
-  EXPECT_FALSE(csv.ReadObjectLine(300));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& step = steps[i];
+    SCOPED_TRACE(i);
+    const bool found = step.following ? csv.ReadFollowingLine(step.pit) : csv.ReadObjectLine(step.pit);
+    ASSERT_EQ(found, step.found != nullptr);
+    if (!found) continue;
+    auto& record = static_cast<CObjectPhoneItem&>(*contacts.AddChild(step.pit));
+    csv.ReadProperties(record);
+    EXPECT_EQ(Text(record, 0), step.found);
+  }
   EXPECT_EQ(csv.GetObjectLinesRead(), 7);
 }
 
