@@ -33,6 +33,7 @@ std::int32_t DecimalValue(std::u16string_view text);
 // Digits with an optional leading minus: what a number value is written as.
 bool IsPlainNumber(std::u16string_view text);
 std::u16string Decimal(long long value);
+void AppendDecimal(std::u16string& text, long long value);
 
 // The field that starts at `pos`; pos then stands after its separator, or at the end of the line.
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos);
@@ -41,7 +42,10 @@ std::u16string_view TakeField(std::u16string_view line, std::size_t& pos);
 int TakePit(std::u16string_view line, std::size_t& pos);
 
 std::u16string EscapeText(std::u16string_view text);
+void AppendEscapedText(std::u16string& escaped, std::u16string_view text);
 std::u16string UnescapeText(std::u16string_view text);
+// The same into `plain`, which is cleared first; for a reader that reuses one buffer.
+void UnescapeTextInto(std::u16string_view text, std::u16string& plain);
 
 // A date value to the minute, as written ("2024-05-10T09:00").
 struct DateTime {

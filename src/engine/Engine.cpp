@@ -21,6 +21,9 @@ namespace {
 
 using tsl::com::ComPtr;
 
+// Above every PIT there is; a larger one is marked each time it is met.
+constexpr std::size_t kLoadMarkedPits = 2048;
+
 ComPtr<IConnectionPoint> NotificationPoint(const ComPtr<IQclTerminalManager>& manager) {
   const auto container = manager.As<IConnectionPointContainer>();
   if (!container) _com_issue_error(E_NOINTERFACE);
@@ -167,6 +170,11 @@ void CEngine::ReadFile(int item, const BSTR& fileName) {
   if (!memory) ReplaceMemory();
   const int rootPit = RootPitOf(item);
   catalogue->SetInMemorySubtree(item, false);
+  loadMarked.assign(kLoadMarkedPits, false);
+  struct LoadEnd {
+    std::vector<bool>& marked;
+    ~LoadEnd() { std::vector<bool>().swap(marked); }
+  } loadEnd{loadMarked};
   CCsvFile reader(file, rootPit, this);
   memory->LoadFromCsv(reader);
   if (reader.GetObjectLinesRead() == 0) throw CHRException(TSL_E_NO_DATA);
@@ -451,6 +459,13 @@ bool CEngine::QuerySupported(int pit, bool& out) {
 }
 
 void CEngine::SetInMemory(int pit) { catalogue->SetInMemory(ItemFromPit(pit), true); }
+
+void CEngine::MarkInMemory(int pit) {
+  const bool remembered = pit >= 0 && static_cast<std::size_t>(pit) < loadMarked.size();
+  if (remembered && loadMarked[static_cast<std::size_t>(pit)]) return;
+  SetInMemory(pit);
+  if (remembered) loadMarked[static_cast<std::size_t>(pit)] = true;
+}
 
 CString& CEngine::GetMemoryProductCode(CString& str) {
   str = memory ? memory->GetProductCode() : CString();

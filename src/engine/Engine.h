@@ -94,7 +94,7 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   void OnPhoneRemoved() override;
 
   // IFileLoadListener
-  void MarkInMemory(int pit) override { SetInMemory(pit); }
+  void MarkInMemory(int pit) override;
 
  private:
   // The creating thread's cache on that thread; elsewhere a fresh one that `local` keeps for
@@ -145,6 +145,8 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   // While QuerySupport walks the catalogue: where the items found are collected.
   std::vector<std::array<int, 3>>* supportFound = nullptr;
   std::unique_ptr<CEngineItemCollection> catalogue;
+  // The PITs a file load has marked in memory so far: a file marks the same few for every record.
+  std::vector<bool> loadMarked;
   tsl::com::ComPtr<CQclNotifySink> notifySink;
   ItemMap itemMap;
   DWORD creatorThreadId;

@@ -28,14 +28,24 @@ void CCompactValue::TakeArray(std::unique_ptr<SAFEARRAY> array, VARTYPE vt) noex
 }
 
 void CCompactValue::AssignText(const BSTR& text) {
-  AssignTyped(VT_EMPTY);
   if (text.IsNull()) {
     AssignTyped(VT_BSTR);
     return;
   }
-  const std::u16string& chars = text.str();
-  if (chars.size() <= kInlineChars && std::all_of(chars.begin(), chars.end(), [](char16_t c) { return c < 0x100; })) {
-    std::transform(chars.begin(), chars.end(), payload_, [](char16_t c) { return static_cast<unsigned char>(c); });
+  AssignText(std::u16string_view(text.str()));
+}
+
+void CCompactValue::AssignText(std::u16string_view chars) {
+  AssignTyped(VT_EMPTY);
+  // One pass both copies a short text in place and learns whether every character fits a byte.
+  char16_t wide = 0;
+  if (chars.size() <= kInlineChars) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      payload_[i] = static_cast<unsigned char>(chars[i]);
+      wide |= chars[i];
+    }
+  }
+  if (chars.size() <= kInlineChars && wide < 0x100) {
     length_ = static_cast<std::uint8_t>(chars.size());
     form_ = kInlineText;
   } else {
@@ -43,6 +53,7 @@ void CCompactValue::AssignText(const BSTR& text) {
     const auto length = static_cast<std::uint32_t>(chars.size());
     auto* heap = new char16_t[length];
     std::copy(chars.begin(), chars.end(), heap);
+    std::memset(payload_, 0, sizeof payload_);
     SetPointer(heap);
     std::memcpy(payload_ + sizeof(void*), &length, sizeof length);
     form_ = kHeapText;

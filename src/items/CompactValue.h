@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "platform/variant.h"
 
@@ -26,6 +28,8 @@ class CCompactValue {
   // The type tag over data that is all zero, as VARIANT::Typed.
   void AssignTyped(VARTYPE vt) noexcept;
   void AssignText(const BSTR& text);
+  // A non-null text of these characters, taken straight from a view.
+  void AssignText(std::u16string_view chars);
 
   // A scalar member of VARIANT's union, written over the same bytes the union would use.
   template <class T>
@@ -42,6 +46,18 @@ class CCompactValue {
 
   // The text of a VT_BSTR value (null when the value holds another type).
   BSTR Text() const;
+  // Calls visit with the characters of a VT_BSTR value in place, without a copy: a span of
+  // unsigned char (each one a character below U+0100) or a std::u16string_view.
+  // A null text is an empty one; false (and no call) for a value of another type.
+  template <class Visit>
+  bool VisitText(Visit visit) const {
+    switch (form_) {
+      case kInlineText: visit(std::span<const unsigned char>(payload_, length_)); return true;
+      case kHeapText: visit(std::u16string_view(Pointer<char16_t>(), HeapLength())); return true;
+      case kNullText: visit(std::u16string_view()); return true;
+      default: return false;
+    }
+  }
   // A deep copy as a VARIANT.
   VARIANT ToVariant() const;
   // The owned array of a VT_ARRAY value, or null.

@@ -1,8 +1,10 @@
 #include "items/CsvFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "items/FileLoadListener.h"
 #include "items/ObjectPhoneItem.h"
@@ -20,7 +22,6 @@ constexpr VARTYPE kShortArray = VT_ARRAY | VT_I2;
 
 using tsl::text::IsCSpace;
 using Cursor = tsl::text::TextCursor<char16_t>;
-constexpr std::u16string_view kFieldSeparator(&tslformat::kFieldSeparator, 1);
 
 using tslformat::Decimal;
 using tslformat::DecimalValue;
@@ -56,18 +57,48 @@ void CCsvFile::LeaveObject(CPhoneItem& item) {
 
 bool CCsvFile::BeginObjectLine(CObjectPhoneItem& item) {
   if (!EnterObject(item) || !item.HasValueRows()) return false;
-  file.Write(Decimal(item.GetPit()));
-  file.Write(kFieldSeparator);
-  file.WriteAnsi(item.GetDescriptor()->pitName);
+  pending.clear();
+  tslformat::AppendDecimal(pending, item.GetPit());
+  pending += tslformat::kFieldSeparator;
+  const std::string_view name = item.GetDescriptor()->pitName;
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    pending.append(name.begin(), name.end());
+  else
+    pending += Utf8ToUtf16(name);
+  file.Write(pending);
   return true;
 }
 
 void CCsvFile::WriteProperty(CPropertyPhoneItem& item) {
   if (!root) return;
-  file.Write(kFieldSeparator);
-  file.Write(Decimal(item.GetPit()));
-  file.Write(kFieldSeparator);
-  file.Write(FormatValue(item.GetVariant()));
+  pending.clear();
+  pending += tslformat::kFieldSeparator;
+  tslformat::AppendDecimal(pending, item.GetPit());
+  pending += tslformat::kFieldSeparator;
+  AppendValue(pending, item);
+  file.Write(pending);
+}
+
+void CCsvFile::AppendValue(std::u16string& text, const CPropertyPhoneItem& item) {
+  const CCompactValue& value = item.GetStoredValue();
+  // Texts, numbers and flags, nearly every value of a tree, are formatted in place.
+  const auto appendText = [&](auto chars) {
+    // A text ends at its first NUL, as the written text always has.
+    const auto end = std::find(chars.begin(), chars.end(), 0);
+    if constexpr (std::is_same_v<decltype(chars), std::u16string_view>) {
+      tslformat::AppendEscapedText(text, std::u16string_view(chars.begin(), end));
+    } else {
+      char16_t wide[32];  // an inline text is short
+      const auto count = static_cast<std::size_t>(std::copy(chars.begin(), end, wide) - wide);
+      tslformat::AppendEscapedText(text, std::u16string_view(wide, count));
+    }
+  };
+  if (value.VisitText(appendText)) return;
+  switch (value.Type()) {
+    case VT_I4: tslformat::AppendDecimal(text, value.Scalar<LONG>()); break;
+    case VT_BOOL: text += tslformat::FormatBool(value.Scalar<VARIANT_BOOL>() == VARIANT_TRUE); break;
+    default: text += FormatValue(item.GetVariant());
+  }
 }
 
 void CCsvFile::EndLine() { file.Write(u"\n"); }
@@ -81,38 +112,92 @@ bool CCsvFile::ReadObjectLine(int pit) {
 
 bool CCsvFile::ReadFollowingLine(int pit) {
   if (!root) return false;
-  const LONGLONG before = file.GetPosition();
-  lineStart = 0;
-  if (file.ReadLine(line)) {
-    const int found = TakeLeadingPit();
-    if (found < 0) ThrowFormatError();
-    if (found == pit) {
-      NextField();  // the PIT name
-      ++objectLinesRead;
-      if (listener) listener->MarkInMemory(pit);
-      return true;
-    }
+  const int found = PeekLine(pit);
+  if (found == kBadLine) ThrowFormatError();
+  if (found != pit) {
+    line.clear();
+    lineStart = 0;
+    return false;
   }
-  line.clear();
-  lineStart = 0;
-  file.Seek(before, CTextFile::begin);
-  return false;
+  PassLine();
+  NextField();  // the PIT name
+  ++objectLinesRead;
+  if (listener) listener->MarkInMemory(pit);
+  return true;
 }
 
 bool CCsvFile::FindLine(int pit) {
   for (;;) {
-    lineStart = 0;
-    if (!file.ReadLine(line)) {
+    const int found = PeekLine(pit);
+    if (found == kEndOfLines) {
       line.clear();
-      file.Rewind();
+      lineStart = 0;
+      RewindLines();
       return false;
     }
-    const int found = TakeLeadingPit();
-    if (found < 0) ThrowFormatError();
+    if (found == kBadLine) ThrowFormatError();
     if (found == pit) break;
+    SkipRun();
   }
+  PassLine();
   NextField();  // the PIT name
   return true;
+}
+
+int CCsvFile::PeekLine(int wanted) {
+  lineStart = 0;
+  if (run < runs.size() && inRun < runs[run].count) {
+    // A line met before is read again only when it is the one wanted.
+    const int pit = runs[run].pit;
+    if (pit != wanted) return pit;
+    if (file.GetPosition() != at) file.Seek(at, CTextFile::begin);
+    file.ReadLine(line);
+    TakeLeadingPit();
+    return pit;
+  }
+  if (unreadFrom < 0) unreadFrom = file.GetPosition();
+  if (file.GetPosition() != unreadFrom) file.Seek(unreadFrom, CTextFile::begin);
+  int pit = kEndOfLines;
+  if (file.ReadLine(line)) {
+    const int leading = TakeLeadingPit();
+    pit = leading < 0 ? kBadLine : leading;
+  }
+  if (runs.empty() || runs.back().pit != pit || runs.back().count == UINT32_MAX) runs.push_back({unreadFrom, pit, 0});
+  ++runs.back().count;
+  run = runs.size() - 1;
+  inRun = runs.back().count - 1;
+  at = unreadFrom;
+  unreadFrom = file.GetPosition();
+  return pit;
+}
+
+void CCsvFile::PassLine() {
+  // The line was just read, so the file stands at the next one.
+  at = file.GetPosition();
+  if (++inRun == runs[run].count && run + 1 < runs.size()) {
+    ++run;
+    inRun = 0;
+  }
+}
+
+void CCsvFile::SkipRun() {
+  if (run + 1 < runs.size()) {
+    ++run;
+    inRun = 0;
+    at = runs[run].start;
+  } else {
+    inRun = runs[run].count;
+    at = unreadFrom;
+  }
+}
+
+void CCsvFile::RewindLines() {
+  // The lines are known from the first one after the byte-order mark on; otherwise learnt again.
+  if (!runs.empty() && runs.front().start != kFirstLineOffset) runs.clear();
+  if (runs.empty()) unreadFrom = kFirstLineOffset;
+  run = 0;
+  inRun = 0;
+  at = runs.empty() ? unreadFrom : runs.front().start;
 }
 
 int CCsvFile::TakeLeadingPit() { return tslformat::TakePit(line, lineStart); }
@@ -126,17 +211,29 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
                         owner != PIT_RCS_ENTRY;
   for (int pit = TakeLeadingPit(); pit != -1; pit = TakeLeadingPit()) {
     // A record's line holds values only; an object row under that PIT would not take a value text.
-    if (const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit); row && row->vt == VT_ITEM)
-      ThrowFormatError();
-    CPhoneItem* child = item.IsMultiple(pit) ? item.AddChild(pit) : item.FindChild(pit);
+    const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit);
+    if (row && row->vt == VT_ITEM) ThrowFormatError();
+    CPhoneItem* child = row && !row->IsFixed() ? item.AddChild(pit) : item.FindChild(pit);
     if (!child || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) ThrowFormatError();
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
     const std::u16string_view text = NextField();
-    VARTYPE vt = value.GetVariant().vt;
+    VARTYPE vt = value.GetType();
     // The phone gives a message's acknowledgement time as a plain number, and so it is saved.
     if (pit == PIT_MESSAGE_ACKTIME && vt == VT_DATE && IsPlainNumber(text)) vt = VT_I4;
     switch (vt) {
-      case VT_I4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_BOOL: case kByteArray: case kShortArray:
+      case VT_BSTR:
+        // The commonest value goes from the line into the tree without a VARIANT between.
+        if (text.find(u'\\') == std::u16string_view::npos) {
+          value.SetText(text, ITEM_READ, S_OK, -1);
+        } else {
+          tslformat::UnescapeTextInto(text, plain);
+          value.SetText(plain, ITEM_READ, S_OK, -1);
+        }
+        break;
+      case VT_I4:
+        value.SetLong(ParseLong(text), ITEM_READ, S_OK, -1);
+        break;
+      case VT_R8: case VT_DATE: case VT_BOOL: case kByteArray: case kShortArray:
         value.SetVariant(ParseValue(text, vt), ITEM_READ, S_OK, -1);
         break;
       default:
@@ -181,9 +278,7 @@ std::u16string CCsvFile::FormatValue(const VARIANT& value) {
 VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
   switch (vt) {
     case VT_I4:
-      for (char16_t c : text)
-        if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
-      return VARIANT(DecimalValue(text));
+      return VARIANT(ParseLong(text));
     case VT_R8: {
       Cursor cursor(text);
       cursor.SkipWhile(IsCSpace<char16_t>);
@@ -213,6 +308,12 @@ VARIANT CCsvFile::ParseValue(std::u16string_view text, VARTYPE vt) const {
     default:
       return VARIANT::Typed(vt);
   }
+}
+
+LONG CCsvFile::ParseLong(std::u16string_view text) const {
+  for (char16_t c : text)
+    if ((c < u'0' || c > u'9') && c != u'-') ThrowFormatError();
+  return DecimalValue(text);
 }
 
 VARIANT CCsvFile::ParseArray(std::u16string_view text, VARTYPE vt) const {

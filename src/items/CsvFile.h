@@ -3,8 +3,10 @@
 // It knows the data classes only through their property maps.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "items/SoundFiles.h"
 #include "platform/variant.h"
@@ -60,9 +62,19 @@ class CCsvFile {
 
  private:
   bool FindLine(int pit);
+  // The leading PIT of the line the file stands at (kBadLine, or kEndOfLines for an empty line or
+  // the end); when it is `wanted` or the line was not met before, the line is read into `line`.
+  int PeekLine(int wanted);
+  // Past the line just read, or past every line of the run the file stands in.
+  void PassLine();
+  void SkipRun();
+  void RewindLines();
   int TakeLeadingPit();
   std::u16string_view NextField();
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
+  // The value text of a stored value, as FormatValue gives it.
+  static void AppendValue(std::u16string& text, const CPropertyPhoneItem& item);
+  LONG ParseLong(std::u16string_view text) const;
 
   IFileLoadListener* listener;
   CTextFile& file;
@@ -70,6 +82,24 @@ class CCsvFile {
   CPhoneItem* root = nullptr;
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
+  std::u16string plain;       // a text value unescaped, reused from value to value
+  std::u16string pending;     // the fields being saved, reused from value to value
+  // Every search runs over the file from where the last one stopped and starts again at its top,
+  // so a file is searched once per kind of record: the lines are kept as they are first read, as
+  // runs of lines of one leading PIT, and later searches skip a run they do not want unread.
+  static constexpr int kEndOfLines = 0;
+  static constexpr int kBadLine = -1;
+  static constexpr LONGLONG kFirstLineOffset = 2;  // after the byte-order mark
+  struct LineRun {
+    LONGLONG start;
+    int pit;
+    std::uint32_t count;
+  };
+  std::vector<LineRun> runs;  // a backup's records come grouped by kind: few runs
+  std::size_t run = 0;        // the run of the line the file stands at
+  std::size_t inRun = 0;      // and how many of its lines lie before that line
+  LONGLONG at = 0;            // where that line begins
+  LONGLONG unreadFrom = -1;   // where the first line not yet met begins; -1: where the file stands
   int objectLinesRead = 0;
   CSoundFiles soundFiles;
 };

@@ -164,11 +164,15 @@ void CObjectPhoneItem::LoadFromCsv(CCsvFile& file) {
 }
 
 void CObjectPhoneItem::SaveToCsv(CCsvFile& file) {
+  // Every file's save walks the whole tree, so the walk goes over the children directly: the
+  // values onto the item's line, then the objects below it, each in index order. The count is
+  // taken afresh each time, as a child may add children while it is saved.
   const bool line = file.BeginObjectLine(*this);
-  CChildIterator values(*this, RUNTIME_CLASS(CPropertyPhoneItem));
-  while (CPhoneItem* value = values.Next()) value->SaveToCsv(file);
+  for (std::size_t index = 0; index < children.size(); ++index)
+    if (CPhoneItem& child = *children[index]; child.IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) child.SaveToCsv(file);
   if (line) file.EndLine();
-  ForEachObjectChild([&](CObjectPhoneItem& child) { child.SaveToCsv(file); });
+  for (std::size_t index = 0; index < children.size(); ++index)
+    if (CPhoneItem& child = *children[index]; child.IsKindOf(RUNTIME_CLASS(CObjectPhoneItem))) child.SaveToCsv(file);
   file.LeaveObject(*this);
   SetStatus(ITEM_WRITTEN);
 }

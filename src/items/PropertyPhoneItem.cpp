@@ -73,6 +73,11 @@ void CPropertyPhoneItem::SetString(const BSTR& s, int status, HRESULT result, in
   SetResult(status, result, adapterError);
 }
 
+void CPropertyPhoneItem::SetText(std::u16string_view s, int status, HRESULT result, int adapterError) {
+  Storing([&] { value.AssignText(s); });
+  SetResult(status, result, adapterError);
+}
+
 void CPropertyPhoneItem::SetArray(const SAFEARRAY* a, VARTYPE vt, int status, HRESULT result, int adapterError) {
   std::unique_ptr<SAFEARRAY> copy;
   if (a && SUCCEEDED(SafeArrayCopy(a, &copy)) && copy) {

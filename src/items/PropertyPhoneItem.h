@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "items/CompactValue.h"
 #include "items/PhoneItem.h"
@@ -24,6 +25,8 @@ class CPropertyPhoneItem : public CPhoneItem {
   void SetShort(SHORT v, int status, HRESULT result, int adapterError);
   void SetDouble(double d, int status, HRESULT result, int adapterError);
   void SetString(const BSTR& s, int status, HRESULT result, int adapterError);
+  // A text straight from its characters, as a backup file's line holds them.
+  void SetText(std::u16string_view s, int status, HRESULT result, int adapterError);
   // A copy of the array with type vt; VT_EMPTY when it cannot be copied.
   void SetArray(const SAFEARRAY* a, VARTYPE vt, int status, HRESULT result, int adapterError);
   void SetVariant(const VARIANT& v, int status, HRESULT result, int adapterError);
@@ -39,6 +42,8 @@ class CPropertyPhoneItem : public CPhoneItem {
   // A copy of the value: the tree keeps it in a compact form of its own.
   VARIANT GetVariant() const;
   VARTYPE GetType() const noexcept { return value.Type(); }
+  // The value in place, for a writer that formats it without a copy.
+  const CCompactValue& GetStoredValue() const noexcept { return value; }
 
  private:
   VARIANT Converted(VARTYPE vt) const;

@@ -1,6 +1,9 @@
 #include "items/TextFile.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/bstr.h"
 #include "platform/exceptions.h"
@@ -42,6 +45,7 @@ bool CTextFile::FillBuffer() {
   // Keep a dangling odd byte in front of the new data.
   const std::size_t left = bufferEnd - bufferPos;
   if (left) buffer[0] = buffer[bufferPos];
+  bufferOffset += static_cast<LONGLONG>(bufferPos);
   bufferPos = 0;
   bufferEnd = left + std::fread(buffer.data() + left, 1, buffer.size() - left, stream.get());
   if (std::ferror(stream.get())) {
@@ -59,37 +63,84 @@ bool CTextFile::ReadUnit(char16_t& unit) {
   return true;
 }
 
+namespace {
+
+// The index of the first of `units` units that equals `unit`, or `units`. The byte search runs
+// far faster than a loop over the units; a find at an odd offset is half of another unit.
+std::size_t FindUnit(const unsigned char* bytes, std::size_t units, char16_t unit) {
+  const auto low = static_cast<unsigned char>(unit & 0xFF);
+  const auto high = static_cast<unsigned char>(unit >> 8);
+  const unsigned char* const stop = bytes + 2 * units;
+  for (const unsigned char* p = bytes;
+       (p = static_cast<const unsigned char*>(std::memchr(p, low, static_cast<std::size_t>(stop - p)))) != nullptr;
+       ++p) {
+    const auto at = static_cast<std::size_t>(p - bytes);
+    if (at % 2 == 0 && p[1] == high) return at / 2;
+  }
+  return units;
+}
+
+void AppendUnits(std::u16string& out, const unsigned char* bytes, std::size_t units) {
+  const std::size_t before = out.size();
+  out.resize(before + units);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data() + before, bytes, 2 * units);
+  } else {
+    for (std::size_t i = 0; i < units; ++i) out[before + i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+}
+
+}  // namespace
+
 bool CTextFile::ReadLine(std::u16string& out) {
   out.clear();
   if (!stream || writing) return false;
   // Works through the buffer a block at a time; a unit split across two blocks is joined by FillBuffer.
-  while (bufferEnd - bufferPos >= 2 || FillBuffer()) {
+  bool ended = false;
+  while (!ended && (bufferEnd - bufferPos >= 2 || FillBuffer())) {
     const unsigned char* bytes = buffer.data() + bufferPos;
     const std::size_t units = (bufferEnd - bufferPos) / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-      const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-      if (unit == u'\n' || unit == kEndOfFileUnit) {
-        bufferPos += 2 * (i + 1);
-        return !out.empty();
-      }
-      if (!(translateNewlines && unit == u'\r')) out.push_back(unit);
+    const std::size_t taken = FindUnit(bytes, FindUnit(bytes, units, u'\n'), kEndOfFileUnit);
+    for (std::size_t from = 0; from < taken;) {
+      const std::size_t cr = translateNewlines ? from + FindUnit(bytes + 2 * from, taken - from, u'\r') : taken;
+      AppendUnits(out, bytes + 2 * from, cr - from);
+      from = cr + 1;
     }
-    bufferPos += 2 * units;
+    ended = taken < units;
+    bufferPos += 2 * (ended ? taken + 1 : taken);
   }
   return !out.empty();
 }
 
 void CTextFile::Write(std::u16string_view text) {
   if (!stream || !writing) AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path);
-  for (char16_t unit : text) {
-    if (unit == 0) break;
-    if (bufferEnd + 4 > buffer.size()) FlushBuffer();
-    if (translateNewlines && unit == u'\n') {
-      buffer[bufferEnd++] = '\r';
-      buffer[bufferEnd++] = 0;
+  // Runs up to a line break go into the buffer whole; the text ends at its first NUL.
+  std::size_t from = 0;
+  std::size_t at = 0;
+  for (; at < text.size() && text[at] != 0; ++at) {
+    if (text[at] != u'\n' || !translateNewlines) continue;
+    PutUnits(text.substr(from, at - from));
+    PutUnits(u"\r");
+    from = at;  // the LF goes with the next run
+  }
+  PutUnits(text.substr(from, at - from));
+}
+
+void CTextFile::PutUnits(std::u16string_view units) {
+  while (!units.empty()) {
+    if (buffer.size() - bufferEnd < 2) FlushBuffer();
+    const std::size_t count = std::min(units.size(), (buffer.size() - bufferEnd) / 2);
+    unsigned char* out = buffer.data() + bufferEnd;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, units.data(), 2 * count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+        out[2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
+      }
     }
-    buffer[bufferEnd++] = static_cast<unsigned char>(unit & 0xFF);
-    buffer[bufferEnd++] = static_cast<unsigned char>(unit >> 8);
+    bufferEnd += 2 * count;
+    units.remove_prefix(count);
   }
 }
 
@@ -110,23 +161,34 @@ void CTextFile::ThrowWriteError(int err) const {
 bool CTextFile::Seek(LONGLONG offset, SeekPosition origin) {
   if (writing) {
     FlushBuffer();
-  } else if (origin == current) {
-    // The stream stands after the bytes read ahead; the caller counts from the unit it reads next.
-    offset -= static_cast<LONGLONG>(bufferEnd - bufferPos);
+  } else if (origin != end) {
+    if (origin == current) {
+      offset += bufferOffset + static_cast<LONGLONG>(bufferPos);
+      origin = begin;
+    }
+    // A place still in the buffer is reached without asking the system.
+    if (stream && offset >= bufferOffset && offset <= bufferOffset + static_cast<LONGLONG>(bufferEnd)) {
+      bufferPos = static_cast<std::size_t>(offset - bufferOffset);
+      return true;
+    }
   }
   errno = 0;
   if (!stream || fseeko(stream.get(), static_cast<off_t>(offset), origin) != 0)
     AfxThrowFileException(CFileException::badSeek, static_cast<LONG>(LastWin32Error()), path);
-  if (!writing) bufferPos = bufferEnd = 0;
+  if (!writing) {
+    bufferPos = bufferEnd = 0;
+    bufferOffset = ftello(stream.get());
+  }
   return true;
 }
 
 LONGLONG CTextFile::GetPosition() const {
   errno = 0;
+  if (stream && !writing) return bufferOffset + static_cast<LONGLONG>(bufferPos);
   const off_t at = stream ? ftello(stream.get()) : -1;
   if (at < 0) AfxThrowFileException(CFileException::badSeek, static_cast<LONG>(LastWin32Error()), path);
-  // Read ahead: the stream stands after the buffered bytes; written: before them.
-  return writing ? at + static_cast<LONGLONG>(bufferEnd) : at - static_cast<LONGLONG>(bufferEnd - bufferPos);
+  // Written: the stream stands before the buffered bytes.
+  return at + static_cast<LONGLONG>(bufferEnd);
 }
 
 void CTextFile::Close() {

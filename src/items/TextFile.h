@@ -49,6 +49,7 @@ class CTextFile {
   bool ReadUnit(char16_t& unit);
   bool FillBuffer();
   void FlushBuffer();
+  void PutUnits(std::u16string_view units);
   [[noreturn]] void ThrowWriteError(int err) const;
 
   CString path;
@@ -59,4 +60,6 @@ class CTextFile {
   std::vector<unsigned char> buffer;
   std::size_t bufferPos = 0;
   std::size_t bufferEnd = 0;
+  // The file offset of the buffer's first byte, when reading.
+  LONGLONG bufferOffset = 0;
 };

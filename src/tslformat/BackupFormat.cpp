@@ -18,19 +18,6 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-void ReplaceAll(std::u16string& text, std::u16string_view from, char16_t to) {
-  std::size_t out = 0;
-  for (std::size_t in = 0; in < text.size();) {
-    if (text.compare(in, from.size(), from) == 0) {
-      text[out++] = to;
-      in += from.size();
-    } else {
-      text[out++] = text[in++];
-    }
-  }
-  text.resize(out);
-}
-
 // A date field of exactly `width` digits.
 std::optional<int> Digits(std::u16string_view text, std::size_t at, std::size_t width) {
   if (at + width > text.size()) return std::nullopt;
@@ -81,8 +68,23 @@ bool IsPlainNumber(std::u16string_view text) {
 }
 
 std::u16string Decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  std::u16string text;
+  AppendDecimal(text, value);
+  return text;
+}
+
+void AppendDecimal(std::u16string& text, long long value) {
+  char16_t digits[24];
+  char16_t* const end = digits + std::size(digits);
+  char16_t* first = end;
+  // The magnitude as unsigned, so that the most negative value has one too.
+  unsigned long long rest = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    *--first = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--first = u'-';
+  text.append(first, static_cast<std::size_t>(end - first));
 }
 
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
@@ -97,6 +99,16 @@ std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
 }
 
 int TakePit(std::u16string_view line, std::size_t& pos) {
+  // The common field, a few plain digits and a TAB, is read in one pass.
+  constexpr std::size_t kSafeDigits = 9;  // cannot overflow
+  std::size_t at = pos;
+  int digits = 0;
+  while (at < line.size() && at - pos < kSafeDigits && IsDigit(line[at])) digits = digits * 10 + (line[at++] - u'0');
+  if (at > pos && at < line.size() && line[at] == kFieldSeparator) {
+    if (digits < 1) return -1;
+    pos = at + 1;
+    return digits;
+  }
   const std::u16string_view rest = line.substr(std::min(pos, line.size()));
   const std::size_t tab = rest.find(kFieldSeparator);
   if (tab == std::u16string_view::npos || tab == 0) return -1;
@@ -109,24 +121,52 @@ int TakePit(std::u16string_view line, std::size_t& pos) {
 std::u16string EscapeText(std::u16string_view text) {
   std::u16string escaped;
   escaped.reserve(text.size());
-  for (char16_t c : text) {
-    switch (c) {
-      case u'\n': escaped += u"\\n"; break;
-      case u'\r': escaped += u"\\r"; break;
-      case u'\t': escaped += u"\\t"; break;
-      default: escaped += c;
-    }
-  }
+  AppendEscapedText(escaped, text);
   return escaped;
 }
 
+void AppendEscapedText(std::u16string& escaped, std::u16string_view text) {
+  // Runs without a break or TAB, nearly every text whole, are appended at once.
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (c > u'\r' || (c != u'\n' && c != u'\r' && c != u'\t')) continue;
+    escaped.append(text.substr(from, at - from));
+    escaped += c == u'\n' ? u"\\n" : c == u'\r' ? u"\\r" : u"\\t";
+    from = at + 1;
+  }
+  escaped.append(text.substr(from));
+}
+
 std::u16string UnescapeText(std::u16string_view text) {
-  std::u16string plain(text);
-  if (plain.find(u'\\') == std::u16string::npos) return plain;
-  ReplaceAll(plain, u"\\n", u'\n');
-  ReplaceAll(plain, u"\\r", u'\r');
-  ReplaceAll(plain, u"\\t", u'\t');
+  std::u16string plain;
+  UnescapeTextInto(text, plain);
   return plain;
+}
+
+void UnescapeTextInto(std::u16string_view text, std::u16string& plain) {
+  plain.clear();
+  std::size_t slash = text.find(u'\\');
+  if (slash == std::u16string_view::npos) {
+    plain.assign(text);
+    return;
+  }
+  plain.reserve(text.size());
+  // An escape is a backslash and a letter, so no two overlap and one pass undoes them all.
+  std::size_t from = 0;
+  for (; slash != std::u16string_view::npos; slash = text.find(u'\\', from)) {
+    plain.append(text.substr(from, slash - from));
+    const char16_t next = slash + 1 < text.size() ? text[slash + 1] : u'\0';
+    const char16_t plainUnit = next == u'n' ? u'\n' : next == u'r' ? u'\r' : next == u't' ? u'\t' : u'\0';
+    if (plainUnit) {
+      plain += plainUnit;
+      from = slash + 2;
+    } else {
+      plain += u'\\';
+      from = slash + 1;
+    }
+  }
+  plain.append(text.substr(from));
 }
 
 std::u16string FormatDate(const DateTime& date) {

@@ -85,6 +85,48 @@ TEST(CsvSave, OnePhoneContactGivesExactlyItsLine) {
   EXPECT_EQ(contact.GetChild(0)->GetStatus(), ITEM_WRITTEN);
 }
 
+TEST(CsvSave, EveryFormOfAStoredValueIsWrittenAsItsTextAndLoadsBack) {
+  // Short one-byte texts, longer or wider ones and scalars are each kept in a form of their own.
+  const struct {
+    VARIANT value;
+    std::u16string text;   // as written
+    std::u16string loaded;  // the text it loads back as
+  } cases[] = {
+      {VARIANT(u"Ann"), u"Ann", u"Ann"},
+      {VARIANT(BSTR(std::u16string(24, u'x'))), std::u16string(24, u'x'), std::u16string(24, u'x')},
+      {VARIANT(BSTR(std::u16string(25, u'y'))), std::u16string(25, u'y'), std::u16string(25, u'y')},
+      {VARIANT(u"tab\there\nline"), u"tab\\there\\nline", u"tab\there\nline"},
+      {VARIANT(u"a longer note with\r\na break and C:\\dir"), u"a longer note with\\r\\na break and C:\\dir",
+       u"a longer note with\r\na break and C:\\dir"},
+      {VARIANT(u"\u00e5\u00e4\u00ff"), u"\u00e5\u00e4\u00ff", u"\u00e5\u00e4\u00ff"},
+      {VARIANT(u"Stra\u00dfe \u20ac\t\U0001F600"), u"Stra\u00dfe \u20ac\\t\U0001F600", u"Stra\u00dfe \u20ac\t\U0001F600"},
+      {VARIANT(BSTR(std::u16string(u"cut\0here", 8))), u"cut", u"cut"},
+      {VARIANT(BSTR(std::u16string(u"\u20ac cut\0here", 10))), u"\u20ac cut", u"\u20ac cut"},
+      {VARIANT(BSTR()), u"", u""},
+      {VARIANT(LONG{-42}), u"-42", u"-42"},
+      {VARIANT(true), u"TRUE", u"TRUE"},
+      {VARIANT(false), u"FALSE", u"FALSE"},
+      {VARIANT(2.5), u"2.500000", u"2.500000"},
+  };
+  ScratchDir dir;
+  CPhone phone;
+  auto& contact = static_cast<CObjectPhoneItem&>(*Object(phone, {100, 101}).AddChild(200));
+  std::u16string line = u"200\tPIT_CONTACT";
+  for (const auto& c : cases) {
+    AddValue(contact, 202, c.value);
+    line += u"\t202\t" + c.text;
+  }
+  Save(phone, dir.File("pb.csv"), 100);
+  EXPECT_EQ(ReadBytes(dir.File("pb.csv")), "\xFF\xFE" + Le(line + u"\r\n"));
+
+  // The name row holds texts: what was written loads back as text.
+  CPhone loaded;
+  auto& contacts = Object(loaded, {100, 101});
+  ASSERT_EQ(LoadRecords(dir.File("pb.csv"), contacts, {200}), 1);
+  ASSERT_EQ(Record(contacts, 0).GetChildCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(Record(contacts, 0), i), cases[i].loaded) << i;
+}
+
 TEST(CsvSave, LinesFollowTheTreeAndOnlyTheRootSubtreeIsWritten) {
   ScratchDir dir;
   CPhone phone;
@@ -201,6 +243,7 @@ TEST(CsvValueText, EscapesAreUndoneInTheirOrder) {
   EXPECT_EQ(CCsvFile::UnescapeText(u"C:\\new\\temp"), u"C:\new\temp");
   EXPECT_EQ(CCsvFile::UnescapeText(u"x\\\\ny"), u"x\\\ny");
   EXPECT_EQ(CCsvFile::UnescapeText(u"\\"), u"\\");
+  EXPECT_EQ(CCsvFile::UnescapeText(u"a\\\\\\tb\\r\\n\\n\\q end\\"), u"a\\\\\tb\r\n\n\\q end\\");
 }
 
 TEST(CsvLoad, EscapedTextComesBackWithItsBreaks) {
@@ -280,12 +323,50 @@ TEST(CsvLoad, ACollectionLoadsItsKindsInTheOrderOfItsRows) {
 TEST(CsvLoad, AnEmptyLineEndsEverySearch) {
   ScratchDir dir;
   const std::string path = dir.File("pb.csv");
-  WriteLines(path, {u"200\tPIT_CONTACT\t202\tAnn", u"", u"200\tPIT_CONTACT\t202\tBob", u"225\tPIT_CONTACT_SIM\t202\tSim"});
+  // What follows the empty line is never read, not even a line that is no record.
+  WriteLines(path, {u"200\tPIT_CONTACT\t202\tAnn", u"", u"200\tPIT_CONTACT\t202\tBob", u"225\tPIT_CONTACT_SIM\t202\tSim",
+                    u"no record"});
   CPhone phone;
   auto& contacts = Object(phone, {100, 101});
   EXPECT_EQ(LoadRecords(path, contacts, {200, 225}), 1);
   ASSERT_EQ(contacts.GetChildCount(), 1u);
   EXPECT_EQ(Text(Record(contacts, 0), 0), u"Ann");
+}
+
+TEST(CsvLoad, SearchesAndFollowingLinesGoOnWhereTheLastOneStopped) {
+  // Lines of one kind are skipped as a group once known: a search that stops inside a group, a
+  // following line and a new search from the top all stand where they would on a first reading.
+  ScratchDir dir;
+  const std::string path = dir.File("pb.csv");
+  WriteLines(path, {u"200\tPIT_CONTACT\t202\tA", u"200\tPIT_CONTACT\t202\tB", u"200\tPIT_CONTACT\t202\tC",
+                    u"225\tPIT_CONTACT_SIM\t202\tS", u"200\tPIT_CONTACT\t202\tD"});
+  CPhone phone;
+  auto& contacts = Object(phone, {100, 101});
+  CTextFile file(path.c_str(), CTextFile::modeRead);
+  CCsvFile csv(file, 101, nullptr);
+  csv.EnterObject(contacts);
+  contacts.RemoveOptionalChildren();
+  // Each step: a search (or, when following, the next line only) for a PIT, and the name it finds.
+  const struct {
+    bool following;
+    int pit;
+    const char16_t* found;  // null: none
+  } steps[] = {
+      {false, 200, u"A"}, {true, 225, nullptr}, {true, 200, u"B"}, {false, 225, u"S"}, {false, 200, u"D"},
+      {false, 200, nullptr}, {false, 200, u"A"}, {false, 225, u"S"}, {true, 200, u"D"}, {true, 200, nullptr},
+      {false, 300, nullptr},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& step = steps[i];
+    SCOPED_TRACE(i);
+    const bool found = step.following ? csv.ReadFollowingLine(step.pit) : csv.ReadObjectLine(step.pit);
+    ASSERT_EQ(found, step.found != nullptr);
+    if (!found) continue;
+    auto& record = static_cast<CObjectPhoneItem&>(*contacts.AddChild(step.pit));
+    csv.ReadProperties(record);
+    EXPECT_EQ(Text(record, 0), step.found);
+  }
+  EXPECT_EQ(csv.GetObjectLinesRead(), 7);
 }
 
 TEST(CsvLoad, LinesOfOtherPitsLoadNothing) {

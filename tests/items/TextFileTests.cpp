@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,6 +47,16 @@ TEST(TextFile, WritesTheMarkAndCrBeforeEveryLf) {
   file.Write(std::u16string(u"cut\0off", 7));
   file.Close();
   EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Le("a\r\nb") + std::string("\xE9\x00", 2) + Le("\r\ncut"));
+}
+
+TEST(TextFile, ATextLongerThanTheBufferIsWrittenWhole) {
+  ScratchDir dir;
+  const std::string path = dir.File("long.csv");
+  const std::string first(70001, 'x'), second(140001, 'y');
+  CTextFile file(path.c_str(), CTextFile::modeCreate | CTextFile::modeWrite);
+  file.Write(Utf8ToUtf16(first + "\n" + second + "\n"));
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Le(first + "\r\n" + second + "\r\n"));
 }
 
 TEST(TextFile, RawWritingKeepsLineEndsAsTheyAre) {
@@ -99,6 +111,57 @@ TEST(TextFile, ReadsLinesLongerThanItsBuffer) {
   EXPECT_EQ(line.size(), text.size());
   ASSERT_TRUE(file.ReadLine(line));
   EXPECT_EQ(line, u"y");
+}
+
+TEST(TextFile, EveryLineLengthEndsAtItsOwnBreak) {
+  // Line ends are searched a block of units at a time: each length puts the break elsewhere in a block.
+  ScratchDir dir;
+  const std::string path = dir.File("lengths.csv");
+  std::string bytes = "\xFF\xFE";
+  for (std::size_t length = 1; length <= 40; ++length)
+    bytes += Le(std::string(length, static_cast<char>('a' + length % 26))) + (length % 3 ? Le("\r\n") : "\xFF\xFF");
+  WriteBytes(path, bytes + "z");  // and a dangling odd byte at the end
+  CTextFile file(path.c_str(), CTextFile::modeRead);
+  std::u16string line;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    ASSERT_TRUE(file.ReadLine(line)) << length;
+    EXPECT_EQ(line, std::u16string(length, static_cast<char16_t>('a' + length % 26)));
+  }
+  EXPECT_FALSE(file.ReadLine(line));
+}
+
+TEST(TextFile, PositionsTakenWhileReadingLeadBackToTheirLines) {
+  // Lines on both sides of the read buffer's edges: seeking back works in and beyond the buffer.
+  ScratchDir dir;
+  const std::string path = dir.File("seek.csv");
+  std::string bytes = "\xFF\xFE";
+  for (int i = 0; i < 3000; ++i) bytes += Le("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 50), '.') + "\r\n");
+  WriteBytes(path, bytes);
+  CTextFile file(path.c_str(), CTextFile::modeRead);
+  std::vector<LONGLONG> starts;
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (LONGLONG at = file.GetPosition(); file.ReadLine(line); at = file.GetPosition()) {
+    starts.push_back(at);
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 3000u);
+  EXPECT_EQ(file.GetPosition(), static_cast<LONGLONG>(bytes.size()));
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    ASSERT_TRUE(file.Seek(starts[i], CTextFile::begin));
+    EXPECT_EQ(file.GetPosition(), starts[i]);
+    ASSERT_TRUE(file.ReadLine(line));
+    ASSERT_EQ(line, lines[i]) << i;
+    if (i + 1 < lines.size()) {
+      EXPECT_EQ(file.GetPosition(), starts[i + 1]);
+      // From here, back over the line just read and one more.
+      file.Seek(i > 0 ? starts[i - 1] - file.GetPosition() : 0, i > 0 ? CTextFile::current : CTextFile::begin);
+      if (i > 0) {
+        ASSERT_TRUE(file.ReadLine(line));
+        EXPECT_EQ(line, lines[i - 1]);
+      }
+    }
+  }
 }
 
 TEST(TextFile, EitherByteOrderMarkIsAccepted) {

@@ -75,5 +75,35 @@ TEST(BackupFormat, DatesInTheWrittenFormOnly) {
     EXPECT_FALSE(ParseDate(bad).has_value());
 }
 
+TEST(BackupFormat, ALeadingPitIsAnyDecimalTextBeforeATab) {
+  const struct {
+    std::u16string_view line;
+    std::size_t from;
+    int pit;
+    std::size_t after;
+  } cases[] = {
+      {u"200\tX", 0, 200, 4},
+      {u"007\tX", 0, 7, 4},
+      {u"123456789\t", 0, 123456789, 10},
+      {u"1234567890\t", 0, 1234567890, 11},
+      {u"99999999999\t", 0, 2147483647, 12},
+      {u" 12\tX", 0, 12, 4},
+      {u"+5\tX", 0, 5, 3},
+      {u"12a\tX", 0, 12, 4},
+      {u"1\tA\t22\tB", 4, 22, 7},
+      {u"0\tX", 0, -1, 0},
+      {u"-3\tX", 0, -1, 0},
+      {u"\tX", 0, -1, 0},
+      {u"200", 0, -1, 0},
+      {u"", 0, -1, 0},
+      {u"1\t", 5, -1, 5},
+  };
+  for (const auto& c : cases) {
+    std::size_t pos = c.from;
+    EXPECT_EQ(TakePit(c.line, pos), c.pit) << std::string(c.line.begin(), c.line.end());
+    EXPECT_EQ(pos, c.after) << std::string(c.line.begin(), c.line.end());
+  }
+}
+
 }  // namespace
 }  // namespace tslformat
