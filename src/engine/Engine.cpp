@@ -21,9 +21,6 @@ namespace {
 
 using tsl::com::ComPtr;
 
-// Above every PIT there is; a larger one is marked each time it is met.
-constexpr std::size_t kLoadMarkedPits = 2048;
-
 ComPtr<IConnectionPoint> NotificationPoint(const ComPtr<IQclTerminalManager>& manager) {
   const auto container = manager.As<IConnectionPointContainer>();
   if (!container) _com_issue_error(E_NOINTERFACE);
@@ -170,10 +167,10 @@ void CEngine::ReadFile(int item, const BSTR& fileName) {
   if (!memory) ReplaceMemory();
   const int rootPit = RootPitOf(item);
   catalogue->SetInMemorySubtree(item, false);
-  loadMarked.assign(kLoadMarkedPits, false);
+  loadMarked.Start();
   struct LoadEnd {
-    std::vector<bool>& marked;
-    ~LoadEnd() { std::vector<bool>().swap(marked); }
+    CPitFlags& marked;
+    ~LoadEnd() { marked.Stop(); }
   } loadEnd{loadMarked};
   CCsvFile reader(file, rootPit, this);
   memory->LoadFromCsv(reader);
@@ -461,10 +458,10 @@ bool CEngine::QuerySupported(int pit, bool& out) {
 void CEngine::SetInMemory(int pit) { catalogue->SetInMemory(ItemFromPit(pit), true); }
 
 void CEngine::MarkInMemory(int pit) {
-  const bool remembered = pit >= 0 && static_cast<std::size_t>(pit) < loadMarked.size();
-  if (remembered && loadMarked[static_cast<std::size_t>(pit)]) return;
+  std::uint8_t* marked = loadMarked.At(pit);
+  if (marked && *marked) return;
   SetInMemory(pit);
-  if (remembered) loadMarked[static_cast<std::size_t>(pit)] = true;
+  if (marked) *marked = 1;
 }
 
 CString& CEngine::GetMemoryProductCode(CString& str) {

@@ -17,6 +17,7 @@
 #include "items/FileLoadListener.h"
 #include "engine/ItemMap.h"
 #include "engine/QclNotifySink.h"
+#include "taskapi/PitFlags.h"
 #include "taskapi/QclServiceCache.h"
 #include "taskapi/TaskContext.h"
 #include "taskapi/TaskHost.h"
@@ -146,7 +147,7 @@ class CEngine : public ITaskHost, public IEngineItemListener, public IDeviceList
   std::vector<std::array<int, 3>>* supportFound = nullptr;
   std::unique_ptr<CEngineItemCollection> catalogue;
   // The PITs a file load has marked in memory so far: a file marks the same few for every record.
-  std::vector<bool> loadMarked;
+  CPitFlags loadMarked;
   tsl::com::ComPtr<CQclNotifySink> notifySink;
   ItemMap itemMap;
   DWORD creatorThreadId;

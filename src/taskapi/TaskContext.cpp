@@ -16,21 +16,16 @@ void CTaskContext::CheckCancel() {
   if (cancelRequested.exchange(false)) throw CCancelException();
 }
 
-namespace {
-// Above every PIT there is; a larger one is asked of the engine each time.
-constexpr std::size_t kMemoPits = 2048;
-}  // namespace
-
-CTaskContext::CFactsMemo::CFactsMemo(CTaskContext& ctx) : ctx_(ctx), owner_(ctx.facts.empty()) {
-  if (owner_) ctx.facts.assign(kMemoPits, 0);
+CTaskContext::CFactsMemo::CFactsMemo(CTaskContext& ctx) : ctx_(ctx), owner_(!ctx.facts.Active()) {
+  if (owner_) ctx.facts.Start();
 }
 
 CTaskContext::CFactsMemo::~CFactsMemo() {
-  if (owner_) std::vector<std::uint8_t>().swap(ctx_.facts);
+  if (owner_) ctx_.facts.Stop();
 }
 
 bool CTaskContext::IsSelected(int pit) {
-  std::uint8_t* memo = MemoOf(pit);
+  std::uint8_t* memo = facts.At(pit);
   if (memo && (*memo & kSelectedKnown)) return (*memo & kSelected) != 0;
   bool selected = true;
   if (engine) engine->QuerySelected(pit, selected);
@@ -39,7 +34,7 @@ bool CTaskContext::IsSelected(int pit) {
 }
 
 bool CTaskContext::IsSupported(int pit) {
-  std::uint8_t* memo = MemoOf(pit);
+  std::uint8_t* memo = facts.At(pit);
   if (memo && (*memo & kSupportedKnown)) return (*memo & kSupported) != 0;
   bool supported = true;
   if (engine) engine->QuerySupported(pit, supported);
@@ -61,7 +56,7 @@ int CTaskContext::ReportProgress(int pit, int increment) {
 }
 
 void CTaskContext::MarkInMemory(int pit) {
-  std::uint8_t* memo = MemoOf(pit);
+  std::uint8_t* memo = facts.At(pit);
   if (memo && (*memo & kMarked)) return;
   if (engine) engine->SetInMemory(pit);
   if (memo) *memo |= kMarked;

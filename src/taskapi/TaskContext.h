@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "qcl/ModelTraits.h"
+#include "taskapi/PitFlags.h"
 #include "taskapi/QclServiceCache.h"
 #include "platform/comerror.h"
 #include "platform/cstring.h"
@@ -102,9 +102,5 @@ class CTaskContext {
     kSupported = 8,
     kMarked = 16,
   };
-  // By PIT, while a CFactsMemo lives; empty otherwise.
-  std::uint8_t* MemoOf(int pit) {
-    return pit >= 0 && static_cast<std::size_t>(pit) < facts.size() ? &facts[static_cast<std::size_t>(pit)] : nullptr;
-  }
-  std::vector<std::uint8_t> facts;
+  CPitFlags facts;  // while a CFactsMemo lives
 };
