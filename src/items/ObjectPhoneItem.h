@@ -101,7 +101,7 @@ class CObjectPhoneItem : public CPhoneItem {
   int BoundedRowIndex(const PropertyDescriptor& row) const;
   bool HasRoomFor(const PropertyDescriptor& row) const;
 
-  std::vector<std::unique_ptr<CPhoneItem>> children;
+  std::vector<std::unique_ptr<CPhoneItem>, CItemPoolAllocator<std::unique_ptr<CPhoneItem>>> children;
   // Children held per bounded row, by row index, so that AddChild needs no scan of the children.
   // Allocated when the first child of such a row is added; unlimited rows need no count.
   std::vector<int> rowCounts;
