@@ -107,11 +107,15 @@ void CObjectPhoneItem::CreateMandatoryChildren() {
 
 CPhoneItem* CObjectPhoneItem::AddChild(int pit) {
   const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
-  if (!row || row->IsFixed() || !HasRoomFor(*row)) return nullptr;
-  std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
+  return row ? AddChildOfRow(*row) : nullptr;
+}
+
+CPhoneItem* CObjectPhoneItem::AddChildOfRow(const PropertyDescriptor& row) {
+  if (row.IsFixed() || !HasRoomFor(row)) return nullptr;
+  std::unique_ptr<CPhoneItem> child = row.runtimeClass ? row.runtimeClass->CreateObject() : nullptr;
   if (!child) AfxThrowMemoryException();
   CPhoneItem* added = child.get();
-  Append(std::move(child), *row);
+  Append(std::move(child), row);
   return added;
 }
 
