@@ -97,6 +97,7 @@ bool CObjectPhoneItem::HasRoomFor(const PropertyDescriptor& row) const {
 }
 
 void CObjectPhoneItem::CreateMandatoryChildren() {
+  if (!GetPropertyMap()->hasMandatoryRows) return;
   for (const PropertyDescriptor* row = GetPropertyMap()->rows; row->pit != -1; ++row) {
     if (row->minCount <= 0) continue;
     std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
