@@ -107,9 +107,10 @@ CPropertyPhoneItem& CContact::AddValue(int pit) {
 
 void CContact::NormalizeName(BSTR& name) {
   const std::u16string_view view = name.str();
-  if (view.find_first_of(u"\r\n") == std::u16string_view::npos) return;  // most names: nothing to copy
+  const auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
+  if (std::none_of(view.begin(), view.end(), isBreak)) return;  // most names: nothing to copy
   std::u16string text(view);
-  std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  std::replace_if(text.begin(), text.end(), isBreak, u' ');
   name = BSTR(std::move(text));
 }
 
