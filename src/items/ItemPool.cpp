@@ -1,7 +1,6 @@
 #include "items/ItemPool.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -49,8 +48,9 @@ struct SizeClass {
   std::size_t live = 0;
 };
 
-// Empty chunks kept for the next tree, up to this many: a tree that replaces another (a restore
-// after its snapshot) reuses the pages the first one touched instead of faulting in new ones.
+// Empty chunks kept for the next tree, up to this many (64 MiB): a tree that replaces another (a
+// restore after its snapshot) reuses the pages the first one touched instead of faulting in new
+// ones. The heap keeps freed memory for reuse in the same way.
 constexpr std::size_t kKeptEmpty = 32;
 
 // The pool's critical sections are a few instructions long (a chunk's system call now and then):
@@ -182,13 +182,7 @@ void CItemPool::Free(void* block, std::size_t size) noexcept {
   if (c->live != 0) return;
   Unlink(sc, c);
   if (pool.emptyCount < kKeptEmpty) {
-    // The system may take the pages back when it needs them; until then they are reused as they are.
-    char* const blocks = reinterpret_cast<char*>(c) + kHeaderBytes;
-    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    char* const from = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(blocks) + page - 1) & ~(page - 1));
-#if defined(MADV_FREE)
-    if (c->unused > from) madvise(from, static_cast<std::size_t>(c->unused - from), MADV_FREE);
-#endif
+    // Kept as it is: the pages it touched serve the next tree without faulting in again.
     c->next = pool.empty;
     pool.empty = c;
     ++pool.emptyCount;
