@@ -126,6 +126,21 @@ Chunk* ChunkOf(void* block) noexcept {
   return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
+// The empty chunks kept go back when the library is unloaded (or the program ends); chunks that
+// still hold items stay, and the pool goes on working for them.
+struct EmptyChunksRelease {
+  ~EmptyChunksRelease() {
+    Pool& pool = ThePool();
+    std::lock_guard<SpinLock> guard(pool.lock);
+    while (Chunk* c = pool.empty) {
+      pool.empty = c->next;
+      munmap(c, kChunkBytes);
+      --pool.emptyCount;
+      --pool.chunks;
+    }
+  }
+} emptyChunksRelease;
+
 }  // namespace
 
 void* CItemPool::Allocate(std::size_t size) {
