@@ -3,8 +3,10 @@
 // conversions below are "the system's ANSI code page".
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,11 @@ class BSTR {
     text_.assign(text);
     null_ = false;
   }
+  // Characters of another width are widened straight into the buffer, without a temporary text.
   template <class It>
   void Assign(It first, It last) {
-    text_.assign(first, last);
+    text_.resize(static_cast<std::size_t>(std::distance(first, last)));
+    std::copy(first, last, text_.begin());
     null_ = false;
   }
 

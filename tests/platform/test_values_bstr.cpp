@@ -40,6 +40,21 @@ TEST(Bstr, NullPointerGivesNullText) {
   EXPECT_EQ(BSTR(), BSTR(u""));  // null and empty compare equal
 }
 
+TEST(Bstr, AssignReplacesTheWholeTextAndMakesItNonNull) {
+  BSTR text;
+  const unsigned char latin[] = {'A', 0xE9, 'z'};
+  text.Assign(std::begin(latin), std::end(latin));  // one byte per character, widened
+  EXPECT_FALSE(text.IsNull());
+  EXPECT_EQ(text.str(), (std::u16string{u'A', 0xE9, u'z'}));
+  text.Assign(std::u16string_view(u"a longer text than before"));
+  EXPECT_EQ(text.str(), u"a longer text than before");
+  text.Assign(std::begin(latin), std::begin(latin) + 1);  // shorter: nothing of the longer stays
+  EXPECT_EQ(text.str(), u"A");
+  text.Assign(std::u16string_view());
+  EXPECT_FALSE(text.IsNull());
+  EXPECT_TRUE(text.Empty());
+}
+
 TEST(BstrT, ConvertsBetweenNarrowAndWide) {
   const _bstr_t fromNarrow("Gr\xC3\xBC\xC3\x9F" "e");  // Grüße
   EXPECT_EQ(fromNarrow.length(), 5u);
