@@ -79,9 +79,16 @@ struct Pool {
   std::size_t chunks = 0;
 };
 
+// Set once the pool is made, which only a library that makes items does.
+std::atomic<Pool*> madePool{nullptr};
+
 Pool& ThePool() {
   // Never destroyed: items may be freed by destructors of other static objects at exit.
-  static Pool* pool = new Pool;
+  static Pool* pool = [] {
+    Pool* made = new Pool;
+    madePool.store(made);
+    return made;
+  }();
   return *pool;
 }
 
@@ -130,7 +137,9 @@ Chunk* ChunkOf(void* block) noexcept {
 // still hold items stay, and the pool goes on working for them.
 struct EmptyChunksRelease {
   ~EmptyChunksRelease() {
-    Pool& pool = ThePool();
+    Pool* made = madePool.load();
+    if (!made) return;
+    Pool& pool = *made;
     std::lock_guard<SpinLock> guard(pool.lock);
     while (Chunk* c = pool.empty) {
       pool.empty = c->next;
