@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,8 +53,26 @@ struct SizeClass {
 // after its snapshot) reuses the pages the first one touched instead of faulting in new ones.
 constexpr std::size_t kKeptEmpty = 32;
 
+// The pool's critical sections are a few instructions long (a chunk's system call now and then):
+// taking this lock is one atomic exchange and giving it back a plain store. A waiter spins a
+// little, then yields.
+class SpinLock {
+ public:
+  void lock() noexcept {
+    for (unsigned tries = 0; held.exchange(true, std::memory_order_acquire); ++tries) {
+      while (held.load(std::memory_order_relaxed)) {
+        if (++tries > 64) std::this_thread::yield();
+      }
+    }
+  }
+  void unlock() noexcept { held.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held{false};
+};
+
 struct Pool {
-  std::mutex lock;
+  SpinLock lock;
   std::array<SizeClass, kClasses> classes;
   Chunk* empty = nullptr;
   std::size_t emptyCount = 0;
@@ -112,7 +132,7 @@ void* CItemPool::Allocate(std::size_t size) {
   if (!kPooled || size > kMaxBlock) return ::operator new(size);
   const std::size_t cls = ClassOf(size);
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   SizeClass& sc = pool.classes[cls];
   Chunk* c = sc.withRoom;
   if (!c) {
@@ -149,7 +169,7 @@ void CItemPool::Free(void* block, std::size_t size) noexcept {
   }
   const std::size_t cls = ClassOf(size);
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   SizeClass& sc = pool.classes[cls];
   Chunk* c = ChunkOf(block);
   const bool wasFull = !c->HasRoom();
@@ -184,7 +204,7 @@ CItemPool::Usage CItemPool::GetUsage() {
   Usage usage;
   if (!kPooled) return usage;
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   for (std::size_t cls = 0; cls < kClasses; ++cls) usage.blockBytes += pool.classes[cls].live * BlockBytes(cls);
   usage.chunkBytes = pool.chunks * kChunkBytes;
   return usage;

@@ -79,6 +79,7 @@ TEST(ItemPool, ItemsComeFromThePoolAndGoBack) {
 // Blocks are made on one thread and freed on another, as a tree read by a task's worker thread is
 // freed by the thread that releases the engine.
 TEST(ItemPool, ThreadsShareThePool) {
+  const std::size_t before = CItemPool::GetUsage().blockBytes;
   constexpr int kThreads = 4;
   constexpr int kRounds = 20;
   constexpr int kPerRound = 2000;
@@ -110,6 +111,8 @@ TEST(ItemPool, ThreadsShareThePool) {
       for (const Block& b : handed[(t + 1) % kThreads]) CItemPool::Free(b.p, b.size);
     });
   for (std::thread& th : freeing) th.join();
+  // Every block went back, whichever thread freed it.
+  EXPECT_EQ(CItemPool::GetUsage().blockBytes, before);
 }
 
 }  // namespace
