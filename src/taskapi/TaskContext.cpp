@@ -13,7 +13,8 @@ CTaskContext::CTaskContext(TaskKind kind, ITaskHost* engine, CQclServiceCache* s
     : kind(kind), engine(engine), services(services) {}
 
 void CTaskContext::CheckCancel() {
-  if (cancelRequested.exchange(false)) throw CCancelException();
+  // Asked several times per record: only a request that is there pays for taking it.
+  if (cancelRequested.load(std::memory_order_relaxed) && cancelRequested.exchange(false)) throw CCancelException();
 }
 
 CTaskContext::CFactsMemo::CFactsMemo(CTaskContext& ctx) : ctx_(ctx), owner_(!ctx.facts.Active()) {

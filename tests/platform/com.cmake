@@ -7,6 +7,7 @@ target_link_libraries(tsl_testserver PRIVATE tslplatform)
 add_executable(platform_com_tests
   ${CMAKE_CURRENT_LIST_DIR}/test_com_guid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_com_unknown.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_com_connection_point.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_com_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_com_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_com_server.cpp

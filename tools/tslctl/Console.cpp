@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tsleng/TSLEngineTypes.h"
+#include "tslctl/EventSink.h"
 #include "tslctl/Items.h"
 
 namespace tslctl {
@@ -19,7 +20,6 @@ void CConsole::Write(std::FILE* stream, const std::string& text) {
 }
 
 void CConsole::OnEvent(const EngineEvent& e) {
-  std::lock_guard lock(mutex_);
   if (events_) Write(stdout, FormatEvent(e) + "\n");
   switch (e.kind) {
     case EventKind::ProgressResp:
@@ -55,47 +55,47 @@ void CConsole::OnEvent(const EngineEvent& e) {
 }
 
 void CConsole::ExpectRemoval() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   ++expectedRemovals_;
 }
 
 void CConsole::Message(std::string_view text) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   Write(stderr, progress_.Interrupt() + std::string(text) + "\n");
 }
 
 void CConsole::Summary(std::string_view text) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   if (!quiet_) Write(stdout, std::string(text) + "\n");
 }
 
 void CConsole::FinishProgress() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   Write(stderr, progress_.Finish());
 }
 
 int CConsole::ItemErrors() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   return static_cast<int>(errorItems_.size());
 }
 
 std::vector<LONG> CConsole::ErrorItems() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   return errorItems_;
 }
 
 bool CConsole::TaskFailed() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   return std::exchange(taskFailed_, false);
 }
 
 std::vector<LONG> CConsole::Found() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   return found_;
 }
 
 void CConsole::ClearFound() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   found_.clear();
 }
 

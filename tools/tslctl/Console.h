@@ -3,7 +3,6 @@
 // script's form on standard output. It also keeps what the commands ask afterwards.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +17,7 @@ class CConsole {
  public:
   explicit CConsole(const Options& options);
 
-  // The sink's listener.
+  // The sink's listener; called with the event lock held, as the sink calls its listener.
   void OnEvent(const EngineEvent& event);
 
   // A line on standard error, clear of the progress bar.
@@ -43,7 +42,7 @@ class CConsole {
  private:
   void Write(std::FILE* stream, const std::string& text);
 
-  std::mutex mutex_;
+  // All below is kept under the event lock (EventSink.h).
   bool quiet_;
   bool events_;
   CProgressDisplay progress_;

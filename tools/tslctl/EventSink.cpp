@@ -18,8 +18,13 @@ EngineEvent Event(EventKind kind, LONG a, LONG b = 0, LONG c = 0, std::optional<
 
 }  // namespace
 
+std::mutex& EventLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void CEventSink::SetListener(Listener listener) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   listener_ = std::move(listener);
   if (!listener_ || std::exchange(listened_, true)) return;
   for (const EngineEvent& event : early_) listener_(event);
@@ -28,24 +33,24 @@ void CEventSink::SetListener(Listener listener) {
 
 void CEventSink::SetState(TSLEngState state) {
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(EventLock());
     status_.state = state;
   }
   changed_.notify_all();
 }
 
 CEventSink::Status CEventSink::GetStatus() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   return status_;
 }
 
 bool CEventSink::WaitFor(const std::function<bool(const Status&)>& done, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(EventLock());
   return changed_.wait_for(lock, timeout, [&] { return done(status_); });
 }
 
 void CEventSink::Locked(const std::function<void()>& f) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(EventLock());
   f();
 }
 
@@ -54,7 +59,7 @@ HRESULT CEventSink::Deliver(EngineEvent event) {
   // handful per record, go to the listener without waking anyone.
   bool statusChanged = false;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(EventLock());
     event.onCallingThread = std::this_thread::get_id() == callingThread_;
     if (event.kind == EventKind::StateChanged) {
       status_.state = static_cast<TSLEngState>(event.args[1]);

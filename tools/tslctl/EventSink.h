@@ -1,7 +1,7 @@
 // The client's ITSLEngineNotify sink. Events come on the caller's thread, on the engine's
 // worker threads and on the phone library's thread; the sink hands each one to its listener
-// under one lock, in arrival order, and keeps what the client waits for: the engine's state
-// and the number of attach and removal notifications.
+// under the event lock, in arrival order, and keeps what the client waits for: the engine's
+// state and the number of attach and removal notifications.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,11 @@
 
 namespace tslctl {
 
+// The one lock of the client's event path: every sink hands its events on under it and the
+// console keeps its state under it, so an event takes one lock, not one for each of them. A
+// task raises several events per record.
+std::mutex& EventLock();
+
 class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
  public:
   using Listener = std::function<void(const EngineEvent&)>;
@@ -26,7 +31,7 @@ class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
     unsigned removals = 0;
   };
 
-  // Called under the sink's lock: it must not call the engine. The first listener is first
+  // Called under the event lock: it must not call the engine. The first listener is first
   // handed the failures that came before it (those of the phone's attach).
   void SetListener(Listener listener);
   void SetState(TSLEngState state);
@@ -34,7 +39,7 @@ class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
   Status GetStatus();
   // Waits until done(status) holds or the time is up; returns done's last answer.
   bool WaitFor(const std::function<bool(const Status&)>& done, std::chrono::milliseconds timeout);
-  // Runs f under the sink's lock, so that no event is handed on meanwhile.
+  // Runs f under the event lock, so that no event is handed on meanwhile.
   void Locked(const std::function<void()>& f);
 
   HRESULT AdapterError(LONG qclAdapterError, TSLEngItem item) override;
@@ -48,7 +53,6 @@ class CEventSink final : public tsl::com::Object<ITSLEngineNotify> {
  private:
   HRESULT Deliver(EngineEvent event);
 
-  std::mutex mutex_;
   std::condition_variable changed_;
   Listener listener_;
   bool listened_ = false;

@@ -13,13 +13,13 @@ std::string CProgressDisplay::Update(LONG total, LONG current, LONG item) {
   const long long done = std::clamp<long long>(current, 0, whole);
   const int percent = whole == 0 ? 100 : static_cast<int>(done * 100 / whole);
   // The item in work flips between a record's fields many times a percent; a line is worth
-  // writing only for a new percentage or an item not named before in this task. The name is
-  // looked up only when the item changes: most events repeat the one before.
+  // writing only for a new percentage or an item not named before in this task. Its name is
+  // looked up only for a line that shows it: most events write nothing.
   bool newItem = false;
   if (item != -1 && item != item_) {
     item_ = item;
-    itemName_ = ItemName(item);
-    newItem = seenItems_.insert(item).second;
+    newItem = std::find(seenItems_.begin(), seenItems_.end(), item) == seenItems_.end();
+    if (newItem) seenItems_.push_back(item);
   }
   if (percent == percent_ && !newItem) return "";
   percent_ = percent;
@@ -28,7 +28,11 @@ std::string CProgressDisplay::Update(LONG total, LONG current, LONG item) {
   return "\r" + Line() + "\x1b[K";
 }
 
-std::string CProgressDisplay::Line() const {
+std::string CProgressDisplay::Line() {
+  if (item_ != namedItem_) {
+    namedItem_ = item_;
+    itemName_ = item_ == -1 ? std::string() : ItemName(item_);
+  }
   if (!terminal_) {
     return "progress " + std::to_string(percent_) + "%" + (itemName_.empty() ? "" : " " + itemName_);
   }
@@ -50,7 +54,7 @@ std::string CProgressDisplay::Finish() {
   const bool drawn = drawn_;
   drawn_ = false;
   percent_ = -1;
-  item_ = -1;
+  item_ = namedItem_ = -1;
   itemName_.clear();
   seenItems_.clear();
   return drawn ? "\n" : "";

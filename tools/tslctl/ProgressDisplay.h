@@ -2,9 +2,9 @@
 // line, whenever the whole percentage changes or an item is first worked on.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -23,15 +23,17 @@ class CProgressDisplay {
   std::string Finish();
 
  private:
-  std::string Line() const;
+  std::string Line();
 
   bool terminal_;
   int width_;
   bool drawn_ = false;  // a bar is on the terminal's current line
   int percent_ = -1;
-  LONG item_ = -1;  // the item of itemName_
+  LONG item_ = -1;       // the newest item worked on
+  LONG namedItem_ = -1;  // the item of itemName_, looked up only when a line shows it
   std::string itemName_;
-  std::set<LONG> seenItems_;  // named so far in this task
+  // Named so far in this task: a handful, searched whenever the item in work changes.
+  std::vector<LONG> seenItems_;
 };
 
 }  // namespace tslctl
