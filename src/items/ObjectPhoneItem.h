@@ -45,9 +45,10 @@ class CObjectPhoneItem : public CPhoneItem {
   template <class T>
   T* AddChildAs(int pit) {
     const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
-    if (row && !(row->runtimeClass && row->runtimeClass->IsDerivedFrom(RUNTIME_CLASS(T))))
+    if (!row) return nullptr;
+    if (!(row->runtimeClass && row->runtimeClass->IsDerivedFrom(RUNTIME_CLASS(T))))
       throw std::logic_error("the row of this PIT holds no child of the asked class");
-    return static_cast<T*>(AddChild(pit));
+    return static_cast<T*>(AddChildOfRow(*row));
   }
   virtual bool IsMultiple(int pit) const;
   virtual bool IsSingle(int pit) const;
