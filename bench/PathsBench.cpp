@@ -4,7 +4,7 @@
 // saved at the removal), and the backup files of the phonebook and the settings saved and loaded. Each
 // reports its time per run and, as x_iconv, its ratio to iconv converting the same file in the
 // same run; the load reports the bytes the loaded tree holds per stored field, counted by the
-// program's own operator new.
+// program's own operator new and the item pool.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "items/ItemPool.h"
 #include "items/ObjectPhoneItem.h"
 #include "items/Phone.h"
 #include "items/PropertyPhoneItem.h"
@@ -325,15 +326,18 @@ void BM_LoadBackupOf(benchmark::State& state, const Part& part) {
   const std::string backup = BackupOf(part, static_cast<int>(state.range(0)));
   Bench& bench = TheBench();
   long long before = 0;
+  std::size_t pooledBefore = 0;
   Timed(state, IconvSeconds(backup, "UTF-16LE"),
         [&] {
           bench.engine->ReplaceMemory();
           before = liveBytes.load();
+          pooledBefore = CItemPool::GetUsage().blockBytes;
         },
         [&] { bench.engine->ReadFile(part.file, BSTR(Utf8ToUtf16(backup))); });
   const std::size_t values = CountValues(*bench.engine->GetMemory());
   state.counters["fields"] = static_cast<double>(values);
-  state.counters["bytes_per_field"] = static_cast<double>(liveBytes.load() - before) / static_cast<double>(values);
+  const auto pooled = static_cast<long long>(CItemPool::GetUsage().blockBytes - pooledBefore);
+  state.counters["bytes_per_field"] = static_cast<double>(liveBytes.load() - before + pooled) / static_cast<double>(values);
 }
 
 // The phonebook's keep their plain names, which the targets script asks for.

@@ -70,15 +70,17 @@ void CObjectPhoneItem::Append(std::unique_ptr<CPhoneItem> child, const PropertyD
   // Everything that may fail happens before the child joins, so a failure leaves the item as it was.
   child->Init(row);
   const int index = BoundedRowIndex(row);
-  if (index >= 0 && rowCounts.empty()) {
-    std::size_t rows = 0;
-    while (GetPropertyMap()->rows[rows].pit != -1) ++rows;
-    rowCounts.assign(rows, 0);
-  }
+  if (index >= 0 && !rowCounts) rowCounts = std::make_unique<int[]>(OwnRowCount());
   // Records hold a handful of values: one allocation is enough for most of them.
-  if (children.capacity() == 0) children.reserve(8);
+  if (children.capacity() == 0) children.reserve(4);
   children.push_back(std::move(child));
   if (index >= 0) ++rowCounts[static_cast<std::size_t>(index)];
+}
+
+std::size_t CObjectPhoneItem::OwnRowCount() const {
+  std::size_t rows = 0;
+  while (GetPropertyMap()->rows[rows].pit != -1) ++rows;
+  return rows;
 }
 
 int CObjectPhoneItem::BoundedRowIndex(const PropertyDescriptor& row) const {
@@ -91,7 +93,7 @@ bool CObjectPhoneItem::HasRoomFor(const PropertyDescriptor& row) const {
   // A row cannot be full while it allows more children than the item holds in all.
   if (static_cast<std::size_t>(row.maxCount) > children.size()) return true;
   const int index = BoundedRowIndex(row);
-  return index < 0 || rowCounts.empty() || rowCounts[static_cast<std::size_t>(index)] < row.maxCount;
+  return index < 0 || !rowCounts || rowCounts[static_cast<std::size_t>(index)] < row.maxCount;
 }
 
 void CObjectPhoneItem::CreateMandatoryChildren() {
@@ -134,7 +136,7 @@ void CObjectPhoneItem::RemoveOptionalChildren() {
       children[index].reset();
   }
   children.resize(kept);
-  std::fill(rowCounts.begin(), rowCounts.end(), 0);
+  if (rowCounts) std::fill_n(rowCounts.get(), OwnRowCount(), 0);
 }
 
 void CObjectPhoneItem::RemoveChild(std::size_t index) {

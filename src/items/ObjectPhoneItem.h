@@ -100,9 +100,11 @@ class CObjectPhoneItem : public CPhoneItem {
   // Index of an own row whose children are counted (an optional or bounded list row), or -1.
   int BoundedRowIndex(const PropertyDescriptor& row) const;
   bool HasRoomFor(const PropertyDescriptor& row) const;
+  std::size_t OwnRowCount() const;
 
-  std::vector<std::unique_ptr<CPhoneItem>> children;
+  std::vector<std::unique_ptr<CPhoneItem>, CItemPoolAllocator<std::unique_ptr<CPhoneItem>>> children;
   // Children held per bounded row, by row index, so that AddChild needs no scan of the children.
-  // Allocated when the first child of such a row is added; unlimited rows need no count.
-  std::vector<int> rowCounts;
+  // Allocated when the first child of such a row is added (one count per own row); unlimited rows
+  // need no count.
+  std::unique_ptr<int[]> rowCounts;
 };

@@ -5,11 +5,10 @@ const CRuntimeClass CPhoneItem::runtimeClass{"CPhoneItem", RUNTIME_CLASS(CObject
 void CPhoneItem::Init(const PropertyDescriptor& row) {
   if (initialized) return;
   descriptor = &row;
-  pit = row.pit;
   initialized = true;
 }
 
 void CPhoneItem::Dump(std::ostream& dc) const {
-  dc << GetRuntimeClass()->className << " pit " << pit << " (" << (descriptor ? descriptor->pitName : "unbound")
+  dc << GetRuntimeClass()->className << " pit " << GetPit() << " (" << (descriptor ? descriptor->pitName : "unbound")
      << ") status " << status << " result " << lastResult << " adapter error " << adapterError << '\n';
 }

@@ -306,8 +306,10 @@ TEST(CsvLoad, ACollectionLoadsItsKindsInTheOrderOfItsRows) {
   const std::string path = dir.File("pb.csv");
   WriteLines(path, {u"101\tPIT_PHONEBOOK_CONTACTS", u"225\tPIT_CONTACT_SIM\t202\tS1", u"200\tPIT_CONTACT\t202\tP1",
                     u"225\tPIT_CONTACT_SIM\t202\tS2", u"200\tPIT_CONTACT\t202\tP2"});
+  // The item keeps a pointer to its row, so the row must outlive it.
+  static constexpr PropertyDescriptor kRow = OBJECT_ROW(PIT_PHONEBOOK_CONTACTS, "contacts", CRowOrderCollection, 1, 1);
   CRowOrderCollection collection;
-  collection.Init(OBJECT_ROW(PIT_PHONEBOOK_CONTACTS, "contacts", CRowOrderCollection, 1, 1));
+  collection.Init(kRow);
   CTextFile file(path.c_str(), CTextFile::modeRead);
   CCsvFile csv(file, PIT_PHONEBOOK_CONTACTS, nullptr);
   collection.LoadFromCsv(csv);

@@ -1,0 +1,191 @@
+#include "items/ItemPool.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// A chunk is aligned to its size, so a block finds its chunk's header by masking its address.
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kClasses = CItemPool::kMaxBlock / kGrain;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Chunk {
+  Chunk* prev = nullptr;  // in its class's list of chunks with room
+  Chunk* next = nullptr;
+  FreeBlock* freed = nullptr;
+  char* unused = nullptr;  // never handed out yet, up to end: pages there are not touched
+  char* end = nullptr;
+  std::size_t live = 0;
+  bool HasRoom() const noexcept { return freed || unused != end; }
+};
+constexpr std::size_t kHeaderBytes = 64;
+static_assert(sizeof(Chunk) <= kHeaderBytes);
+
+struct SizeClass {
+  Chunk* withRoom = nullptr;
+  std::size_t live = 0;
+};
+
+// Empty chunks kept for the next tree, up to this many: a tree that replaces another (a restore
+// after its snapshot) reuses the pages the first one touched instead of faulting in new ones.
+constexpr std::size_t kKeptEmpty = 32;
+
+struct Pool {
+  std::mutex lock;
+  std::array<SizeClass, kClasses> classes;
+  Chunk* empty = nullptr;
+  std::size_t emptyCount = 0;
+  std::size_t chunks = 0;
+};
+
+Pool& ThePool() {
+  // Never destroyed: items may be freed by destructors of other static objects at exit.
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+std::size_t ClassOf(std::size_t size) noexcept { return size == 0 ? 0 : (size - 1) / kGrain; }
+std::size_t BlockBytes(std::size_t cls) noexcept { return (cls + 1) * kGrain; }
+
+void Unlink(SizeClass& sc, Chunk* c) noexcept {
+  if (c->prev) c->prev->next = c->next;
+  else sc.withRoom = c->next;
+  if (c->next) c->next->prev = c->prev;
+  c->prev = c->next = nullptr;
+}
+
+void LinkFirst(SizeClass& sc, Chunk* c) noexcept {
+  c->prev = nullptr;
+  c->next = sc.withRoom;
+  if (sc.withRoom) sc.withRoom->prev = c;
+  sc.withRoom = c;
+}
+
+void Reset(Chunk* c, std::size_t block) noexcept {
+  c->freed = nullptr;
+  c->unused = reinterpret_cast<char*>(c) + kHeaderBytes;
+  const std::size_t blocks = (kChunkBytes - kHeaderBytes) / block;
+  c->end = c->unused + blocks * block;
+  c->live = 0;
+}
+
+Chunk* MapChunk() {
+  // Twice the size, so that an aligned chunk lies inside; the rest goes back at once.
+  void* raw = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::uintptr_t tail = aligned + kChunkBytes;
+  if (start + 2 * kChunkBytes > tail) munmap(reinterpret_cast<void*>(tail), start + 2 * kChunkBytes - tail);
+  return new (reinterpret_cast<void*>(aligned)) Chunk;
+}
+
+Chunk* ChunkOf(void* block) noexcept {
+  return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
+}
+
+}  // namespace
+
+void* CItemPool::Allocate(std::size_t size) {
+  if (!kPooled || size > kMaxBlock) return ::operator new(size);
+  const std::size_t cls = ClassOf(size);
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  SizeClass& sc = pool.classes[cls];
+  Chunk* c = sc.withRoom;
+  if (!c) {
+    if (pool.empty) {
+      c = pool.empty;
+      pool.empty = c->next;
+      --pool.emptyCount;
+    } else {
+      c = MapChunk();
+      ++pool.chunks;
+    }
+    Reset(c, BlockBytes(cls));
+    LinkFirst(sc, c);
+  }
+  void* block;
+  if (c->freed) {
+    block = c->freed;
+    c->freed = c->freed->next;
+  } else {
+    block = c->unused;
+    c->unused += BlockBytes(cls);
+  }
+  ++c->live;
+  ++sc.live;
+  if (!c->HasRoom()) Unlink(sc, c);
+  return block;
+}
+
+void CItemPool::Free(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (!kPooled || size > kMaxBlock) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t cls = ClassOf(size);
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  SizeClass& sc = pool.classes[cls];
+  Chunk* c = ChunkOf(block);
+  const bool wasFull = !c->HasRoom();
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = c->freed;
+  c->freed = freed;
+  --c->live;
+  --sc.live;
+  if (wasFull) LinkFirst(sc, c);
+  if (c->live != 0) return;
+  Unlink(sc, c);
+  if (pool.emptyCount < kKeptEmpty) {
+    // The system may take the pages back when it needs them; until then they are reused as they are.
+    char* const blocks = reinterpret_cast<char*>(c) + kHeaderBytes;
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    char* const from = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(blocks) + page - 1) & ~(page - 1));
+#if defined(MADV_FREE)
+    if (c->unused > from) madvise(from, static_cast<std::size_t>(c->unused - from), MADV_FREE);
+#endif
+    c->next = pool.empty;
+    pool.empty = c;
+    ++pool.emptyCount;
+    return;
+  }
+  munmap(c, kChunkBytes);
+  --pool.chunks;
+}
+
+bool CItemPool::Pooled() noexcept { return kPooled; }
+
+CItemPool::Usage CItemPool::GetUsage() {
+  Usage usage;
+  if (!kPooled) return usage;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  for (std::size_t cls = 0; cls < kClasses; ++cls) usage.blockBytes += pool.classes[cls].live * BlockBytes(cls);
+  usage.chunkBytes = pool.chunks * kChunkBytes;
+  return usage;
+}
