@@ -83,7 +83,7 @@ std::optional<EntryView> CContactMemory::At(LONG location) const {
 }
 
 LONG CContactMemory::FirstFrom(LONG location) const {
-  // Dead slots are skipped here; they stay fewer than the live ones (CompactIfSparse), and a
+  // Dead slots are skipped here; CompactIfSparse keeps them fewer than what is stored, and a
   // walk passes each of them once.
   std::size_t i = LowerBound(location);
   while (i < slots_.size() && !slots_[i].live) ++i;
@@ -181,11 +181,12 @@ void CContactMemory::CompactIfSparse() {
     Clear();
     return;
   }
-  // Each compaction costs the size of what is left and comes only after as much again has
+  // Each compaction costs the size of what is left and comes only after more than that has
   // gone, so erases stay constant time on average.
-  const std::size_t usedFields = fields_.FieldCount() - unusedFields_;
-  const std::size_t usedText = fields_.TextSize() - unusedText_;
-  if (deadSlots_ > liveSlots_ || unusedFields_ > usedFields || unusedText_ > usedText) Compact();
+  const std::size_t unused = (slots_.size() - liveSlots_) + unusedFields_ + unusedText_;
+  const std::size_t used = static_cast<std::size_t>(Used()) + (fields_.FieldCount() - unusedFields_) +
+                           (fields_.TextSize() - unusedText_);
+  if (unused > used) Compact();
 }
 
 void CContactMemory::Compact() {
