@@ -213,7 +213,7 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
     // A record's line holds values only; an object row under that PIT would not take a value text.
     const PropertyDescriptor* row = item.GetPropertyMap()->FindRow(pit);
     if (row && row->vt == VT_ITEM) ThrowFormatError();
-    CPhoneItem* child = row && !row->IsFixed() ? item.AddChild(pit) : item.FindChild(pit);
+    CPhoneItem* child = row && !row->IsFixed() ? item.AddChildOfRow(*row) : item.FindChild(pit);
     if (!child || !child->IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) ThrowFormatError();
     auto& value = static_cast<CPropertyPhoneItem&>(*child);
     const std::u16string_view text = NextField();

@@ -26,6 +26,7 @@ class CCsvFile {
   bool EnterObject(CPhoneItem& item);
   void LeaveObject(CPhoneItem& item);
   bool IsInsideRoot() const noexcept { return root != nullptr; }
+  int GetRootPit() const noexcept { return rootPit; }
 
   // Saving: the leading fields of the item's line, when it is inside the root and has value rows.
   bool BeginObjectLine(CObjectPhoneItem& item);

@@ -7,7 +7,8 @@ constexpr PropertyDescriptor kNoRows[] = {kEndOfMap};
 }  // namespace
 
 // A base only: no row creates a bare group.
-const CRuntimeClass CGroupPhoneItem::runtimeClass{"CGroupPhoneItem", RUNTIME_CLASS(CObjectPhoneItem), nullptr};
+const CRuntimeClass CGroupPhoneItem::runtimeClass{"CGroupPhoneItem", RUNTIME_CLASS(CObjectPhoneItem), nullptr,
+                                                  &CGroupPhoneItem::propertyMap};
 const PropertyMap CGroupPhoneItem::propertyMap{&CObjectPhoneItem::propertyMap, kNoRows};
 
 void CGroupPhoneItem::ReadFromPhone(CTaskContext& ctx) {

@@ -1,11 +1,12 @@
 #include "items/ItemPool.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,12 +48,31 @@ struct SizeClass {
   std::size_t live = 0;
 };
 
-// Empty chunks kept for the next tree, up to this many: a tree that replaces another (a restore
-// after its snapshot) reuses the pages the first one touched instead of faulting in new ones.
+// Empty chunks kept for the next tree, up to this many (64 MiB): a tree that replaces another (a
+// restore after its snapshot) reuses the pages the first one touched instead of faulting in new
+// ones. The heap keeps freed memory for reuse in the same way.
 constexpr std::size_t kKeptEmpty = 32;
 
+// The pool's critical sections are a few instructions long (a chunk's system call now and then):
+// taking this lock is one atomic exchange and giving it back a plain store. A waiter spins a
+// little, then yields.
+class SpinLock {
+ public:
+  void lock() noexcept {
+    for (unsigned tries = 0; held.exchange(true, std::memory_order_acquire); ++tries) {
+      while (held.load(std::memory_order_relaxed)) {
+        if (++tries > 64) std::this_thread::yield();
+      }
+    }
+  }
+  void unlock() noexcept { held.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held{false};
+};
+
 struct Pool {
-  std::mutex lock;
+  SpinLock lock;
   std::array<SizeClass, kClasses> classes;
   Chunk* empty = nullptr;
   std::size_t emptyCount = 0;
@@ -112,7 +132,7 @@ void* CItemPool::Allocate(std::size_t size) {
   if (!kPooled || size > kMaxBlock) return ::operator new(size);
   const std::size_t cls = ClassOf(size);
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   SizeClass& sc = pool.classes[cls];
   Chunk* c = sc.withRoom;
   if (!c) {
@@ -149,7 +169,7 @@ void CItemPool::Free(void* block, std::size_t size) noexcept {
   }
   const std::size_t cls = ClassOf(size);
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   SizeClass& sc = pool.classes[cls];
   Chunk* c = ChunkOf(block);
   const bool wasFull = !c->HasRoom();
@@ -162,13 +182,7 @@ void CItemPool::Free(void* block, std::size_t size) noexcept {
   if (c->live != 0) return;
   Unlink(sc, c);
   if (pool.emptyCount < kKeptEmpty) {
-    // The system may take the pages back when it needs them; until then they are reused as they are.
-    char* const blocks = reinterpret_cast<char*>(c) + kHeaderBytes;
-    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    char* const from = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(blocks) + page - 1) & ~(page - 1));
-#if defined(MADV_FREE)
-    if (c->unused > from) madvise(from, static_cast<std::size_t>(c->unused - from), MADV_FREE);
-#endif
+    // Kept as it is: the pages it touched serve the next tree without faulting in again.
     c->next = pool.empty;
     pool.empty = c;
     ++pool.emptyCount;
@@ -184,7 +198,7 @@ CItemPool::Usage CItemPool::GetUsage() {
   Usage usage;
   if (!kPooled) return usage;
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
+  std::lock_guard<SpinLock> guard(pool.lock);
   for (std::size_t cls = 0; cls < kClasses; ++cls) usage.blockBytes += pool.classes[cls].live * BlockBytes(cls);
   usage.chunkBytes = pool.chunks * kChunkBytes;
   return usage;

@@ -10,9 +10,27 @@
 
 namespace {
 constexpr PropertyDescriptor kNoRows[] = {kEndOfMap};
+
+// Whether an item with these rows may hold, at any depth, an item of this PIT: a row of it, or a
+// row whose class may. A class whose rows are unknown may hold anything.
+bool MayHold(const PropertyMap& map, int pit, std::vector<const PropertyMap*>& seen) {
+  if (std::find(seen.begin(), seen.end(), &map) != seen.end()) return false;
+  seen.push_back(&map);
+  for (const PropertyMap* m = &map; m; m = m->baseMap) {
+    for (const PropertyDescriptor* row = m->rows; row->pit != -1; ++row) {
+      if (row->pit == pit) return true;
+      if (row->vt != VT_ITEM) continue;
+      const PropertyMap* rows = row->runtimeClass ? row->runtimeClass->propertyMap : nullptr;
+      if (!rows || MayHold(*rows, pit, seen)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-const CRuntimeClass CObjectPhoneItem::runtimeClass{"CObjectPhoneItem", RUNTIME_CLASS(CPhoneItem), nullptr};
+const CRuntimeClass CObjectPhoneItem::runtimeClass{"CObjectPhoneItem", RUNTIME_CLASS(CPhoneItem), nullptr,
+                                                   &CObjectPhoneItem::propertyMap};
 const PropertyMap CObjectPhoneItem::propertyMap{nullptr, kNoRows};
 
 CObjectPhoneItem::~CObjectPhoneItem() {
@@ -97,6 +115,7 @@ bool CObjectPhoneItem::HasRoomFor(const PropertyDescriptor& row) const {
 }
 
 void CObjectPhoneItem::CreateMandatoryChildren() {
+  if (!GetPropertyMap()->hasMandatoryRows) return;
   for (const PropertyDescriptor* row = GetPropertyMap()->rows; row->pit != -1; ++row) {
     if (row->minCount <= 0) continue;
     std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
@@ -107,11 +126,15 @@ void CObjectPhoneItem::CreateMandatoryChildren() {
 
 CPhoneItem* CObjectPhoneItem::AddChild(int pit) {
   const PropertyDescriptor* row = GetPropertyMap()->FindRow(pit);
-  if (!row || row->IsFixed() || !HasRoomFor(*row)) return nullptr;
-  std::unique_ptr<CPhoneItem> child = row->runtimeClass ? row->runtimeClass->CreateObject() : nullptr;
+  return row ? AddChildOfRow(*row) : nullptr;
+}
+
+CPhoneItem* CObjectPhoneItem::AddChildOfRow(const PropertyDescriptor& row) {
+  if (row.IsFixed() || !HasRoomFor(row)) return nullptr;
+  std::unique_ptr<CPhoneItem> child = row.runtimeClass ? row.runtimeClass->CreateObject() : nullptr;
   if (!child) AfxThrowMemoryException();
   CPhoneItem* added = child.get();
-  Append(std::move(child), *row);
+  Append(std::move(child), row);
   return added;
 }
 
@@ -169,6 +192,12 @@ void CObjectPhoneItem::SaveToCsv(CCsvFile& file) {
   // Every file's save walks the whole tree, so the walk goes over the children directly: the
   // values onto the item's line, then the objects below it, each in index order. The count is
   // taken afresh each time, as a child may add children while it is saved.
+  // Every file's save starts at the tree's root: outside the file's part, a subtree that cannot
+  // hold the part has nothing to write (a phonebook's contacts are not walked for each other file).
+  if (!file.IsInsideRoot() && GetPit() != file.GetRootPit()) {
+    std::vector<const PropertyMap*> seen;
+    if (!MayHold(*GetPropertyMap(), file.GetRootPit(), seen)) return;
+  }
   const bool line = file.BeginObjectLine(*this);
   for (std::size_t index = 0; index < children.size(); ++index)
     if (CPhoneItem& child = *children[index]; child.IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) child.SaveToCsv(file);

@@ -38,6 +38,8 @@ class CObjectPhoneItem : public CPhoneItem {
   virtual void CreateMandatoryChildren();
   // A new child for an optional or list row that is not full yet; null otherwise.
   virtual CPhoneItem* AddChild(int pit);
+  // AddChild for one of the item's own rows (as FindRow gives it), found once by the caller.
+  CPhoneItem* AddChildOfRow(const PropertyDescriptor& row);
   // AddChild for a row whose class is T (or derives from it): the new child as a T, or null.
   // Asking a row of another class for a T is a fault of the caller and throws std::logic_error.
   template <class T>

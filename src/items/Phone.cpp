@@ -28,7 +28,7 @@ constexpr PropertyDescriptor kRows[] = {
 };
 }  // namespace
 
-const CRuntimeClass CPhone::runtimeClass{"CPhone", RUNTIME_CLASS(CObjectPhoneItem), nullptr};
+const CRuntimeClass CPhone::runtimeClass{"CPhone", RUNTIME_CLASS(CObjectPhoneItem), nullptr, &CPhone::propertyMap};
 const PropertyMap CPhone::propertyMap{&CObjectPhoneItem::propertyMap, kRows};
 const PropertyDescriptor CPhone::phoneRow = OBJECT_ROW(PIT_PHONE, "phone", CPhone, 1, 1);
 

@@ -39,13 +39,25 @@ struct PropertyDescriptor {
 inline constexpr PropertyDescriptor kEndOfMap{-1, "", "", 0, 0, 0, nullptr, 0};
 
 struct PropertyMap {
+  constexpr PropertyMap(const PropertyMap* base, const PropertyDescriptor* ownRows) noexcept
+      : baseMap(base), rows(ownRows), hasMandatoryRows(AnyMandatory(ownRows)) {}
+
   const PropertyMap* baseMap;
   const PropertyDescriptor* rows;  // ends with a row whose pit is -1
+  // Whether an own row holds children from the start: most records have none to create.
+  bool hasMandatoryRows;
 
   // The own row for pit, or null.
   const PropertyDescriptor* FindRow(int pit) const noexcept {
     for (const PropertyDescriptor* row = rows; row->pit != -1; ++row)
       if (row->pit == pit) return row;
     return nullptr;
+  }
+
+ private:
+  static constexpr bool AnyMandatory(const PropertyDescriptor* row) noexcept {
+    for (; row->pit != -1; ++row)
+      if (row->minCount > 0) return true;
+    return false;
   }
 };

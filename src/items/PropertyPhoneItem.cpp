@@ -32,7 +32,7 @@ void CPropertyPhoneItem::Init(const PropertyDescriptor& row) {
   CPhoneItem::Init(row);
   const auto vt = static_cast<VARTYPE>(row.vt);
   if (vt == VT_BSTR) {
-    value.AssignText(BSTR(u""));  // an empty text needs no memory
+    value.AssignText(std::u16string_view());  // an empty text needs no memory
   } else {
     value.AssignTyped(vt);
   }

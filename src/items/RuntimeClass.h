@@ -6,11 +6,14 @@
 #include <ostream>
 
 class CPhoneItem;
+struct PropertyMap;
 
 struct CRuntimeClass {
   const char* className;
   const CRuntimeClass* baseClass;
   std::unique_ptr<CPhoneItem> (*factory)();  // null: the class is not created from a row
+  // The rows of the class's instances, for a class that holds children; null when unknown.
+  const PropertyMap* propertyMap = nullptr;
 
   // A new default-constructed instance; null when the class has no factory.
   std::unique_ptr<CPhoneItem> CreateObject() const;
@@ -52,5 +55,5 @@ class CObject {
 
 // In the source of such a class, after its rows: the record (with a factory) and the map.
 #define IMPLEMENT_PHONE_ITEM(cls, base, rows)                                              \
-  const CRuntimeClass cls::runtimeClass{#cls, RUNTIME_CLASS(base), &CreatePhoneItem<cls>}; \
+  const CRuntimeClass cls::runtimeClass{#cls, RUNTIME_CLASS(base), &CreatePhoneItem<cls>, &cls::propertyMap}; \
   const PropertyMap cls::propertyMap{&base::propertyMap, rows};

@@ -17,6 +17,17 @@ class BSTR {
   BSTR(std::u16string&& text) noexcept : text_(std::move(text)), null_(false) {}
   BSTR(const std::u16string& text) : text_(text), null_(false) {}
 
+  // Replaces the text with these characters, reusing the buffer the text already has.
+  void Assign(std::u16string_view text) {
+    text_.assign(text);
+    null_ = false;
+  }
+  template <class It>
+  void Assign(It first, It last) {
+    text_.assign(first, last);
+    null_ = false;
+  }
+
   bool IsNull() const noexcept { return null_; }
   // Never null: a null BSTR reads as the empty text, as the platform's string functions treat it.
   const char16_t* c_str() const noexcept { return text_.c_str(); }

@@ -144,6 +144,8 @@ TEST(CsvSave, LinesFollowTheTreeAndOnlyTheRootSubtreeIsWritten) {
   Object(phone, {100, 101}).AddChild(200);  // a record without values still has its line
   Save(phone, dir.File("msg.csv"), 1000);
   EXPECT_EQ(ReadBytes(dir.File("msg.csv")), "\xFF\xFE" + Le(u"1006\tPIT_FOLDER_OWNFOLDER\t1011\t7\t1012\tWork\r\n"));
+  // The save of one part leaves the other parts' items as they were: their subtrees are not walked.
+  EXPECT_EQ(sim.GetChild(0)->GetStatus(), ITEM_READ);
   Save(phone, dir.File("pb.csv"), 100);
   EXPECT_EQ(ReadBytes(dir.File("pb.csv")),
             "\xFF\xFE" + Le(u"225\tPIT_CONTACT_SIM\t202\tSim\r\n200\tPIT_CONTACT\r\n"));

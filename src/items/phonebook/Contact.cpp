@@ -85,12 +85,12 @@ int SortRank(int pit) {
 // Attempts that cut the name one character each before the rest is found by bisection.
 constexpr std::size_t kCutOneByOne = 16;
 
-// The name without its last `cut` characters, never ending inside a surrogate pair; only the
-// part kept is copied.
-std::u16string CutName(std::u16string_view name, std::size_t cut) {
+// How much of the name stays without its last `cut` characters, never ending inside a surrogate
+// pair.
+std::size_t KeptNameLength(std::u16string_view name, std::size_t cut) {
   std::u16string_view kept = name.substr(0, name.size() - std::min(cut, name.size()));
   if (!kept.empty() && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) kept.remove_suffix(1);
-  return std::u16string(kept);
+  return kept.size();
 }
 
 }  // namespace
@@ -107,9 +107,10 @@ CPropertyPhoneItem& CContact::AddValue(int pit) {
 
 void CContact::NormalizeName(BSTR& name) {
   const std::u16string_view view = name.str();
-  if (view.find_first_of(u"\r\n") == std::u16string_view::npos) return;  // most names: nothing to copy
+  const auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
+  if (std::none_of(view.begin(), view.end(), isBreak)) return;  // most names: nothing to copy
   std::u16string text(view);
-  std::replace_if(text.begin(), text.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  std::replace_if(text.begin(), text.end(), isBreak, u' ');
   name = BSTR(std::move(text));
 }
 
@@ -277,6 +278,7 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
   int texts = 0;
   int numbers = 0;
   bool firstNumber = true;
+  BSTR text;  // one buffer serves every text of the entry
   for (std::size_t i = 0; i < GetChildCount(); ++i) {
     auto* field = static_cast<CPropertyPhoneItem*>(GetChild(i));
     const int pit = field->GetPit();
@@ -292,8 +294,11 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
       hr = entry.AddField(type, BSTR(u""), field->GetLong());
     } else if (field->GetType() == VT_BSTR) {
       // The value's own text: a name is copied only as far as it is kept.
-      BSTR text = field->GetString();
-      if (type == QCL_FIELD_NAME) text = BSTR(CutName(text.str(), cut));
+      field->GetStoredValue().VisitText([&](auto chars) { text.Assign(chars.begin(), chars.end()); });
+      if (type == QCL_FIELD_NAME) {
+        if (const std::size_t kept = KeptNameLength(text.str(), cut); kept < text.Length())
+          text = BSTR(std::u16string_view(text.str()).substr(0, kept));
+      }
       if (text.Empty()) continue;
       hr = entry.AddField(type, text, 0);
     } else {
