@@ -4,9 +4,9 @@
 
 namespace tsl::qclsim {
 
-const ContactEntry* CCallRegister::At(LONG location) const {
-  if (location < 1 || location > Used()) return nullptr;
-  return &entries_[static_cast<std::size_t>(location - 1)];
+std::optional<EntryView> CCallRegister::At(LONG location) const {
+  if (location < 1 || location > Used()) return std::nullopt;
+  return entries_[static_cast<std::size_t>(location - 1)].View();
 }
 
 LONG CCallRegister::FirstFrom(LONG location) const {
@@ -14,8 +14,8 @@ LONG CCallRegister::FirstFrom(LONG location) const {
   return from <= Used() ? from : 0;
 }
 
-LONG CCallRegister::Store(ContactEntry entry) {
-  entries_.push_front(std::move(entry));
+LONG CCallRegister::Store(const EntryView& entry) {
+  entries_.emplace_front(entry);
   return 1;
 }
 
@@ -38,7 +38,7 @@ void CCallRegister::Load(const CImageNode& node) {
   for (std::size_t i = 0; i < list.Value().size(); ++i) {
     const CImageNode item = list.Item(i);
     item.ExpectObject({"fields"});
-    entries_.push_back(LoadFields(item.Child("fields")));
+    LoadFields(item.Child("fields"), entries_.emplace_back());
   }
 }
 
@@ -48,10 +48,10 @@ void CCallRegister::WriteTo(CImageWriter& out) const {
   out.Value(static_cast<long long>(capacity_));
   out.Key("entries");
   out.BeginArray();
-  for (const ContactEntry& entry : entries_) {
+  for (const CFieldList& entry : entries_) {
     out.BeginObject();
     out.Key("fields");
-    WriteFields(out, entry);
+    WriteFields(out, entry.View());
     out.EndObject();
   }
   out.EndArray();

@@ -15,10 +15,10 @@ class CCallRegister final : public CEntryStore {
 
   LONG Capacity() const override { return capacity_; }
   LONG Used() const override { return static_cast<LONG>(entries_.size()); }
-  bool NameFits(const ContactEntry&) const override { return true; }
-  const ContactEntry* At(LONG location) const override;
+  bool NameFits(const EntryView&) const override { return true; }
+  std::optional<EntryView> At(LONG location) const override;
   LONG FirstFrom(LONG location) const override;
-  LONG Store(ContactEntry entry) override;
+  LONG Store(const EntryView& entry) override;
   bool Erase(LONG location) override;
   // The legacy interface counts the newest entry as location 0.
   LONG FirstLegacyLocation() const override { return 0; }
@@ -29,7 +29,7 @@ class CCallRegister final : public CEntryStore {
 
  private:
   LONG capacity_;
-  std::deque<ContactEntry> entries_;
+  std::deque<CFieldList> entries_;
 };
 
 }  // namespace tsl::qclsim

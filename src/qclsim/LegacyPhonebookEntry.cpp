@@ -22,7 +22,7 @@ bool IsNumberField(LONG type) { return (type >= 7 && type <= 14) || type == 17 |
 
 }  // namespace
 
-CLegacyPhonebookEntry::CLegacyPhonebookEntry(const ContactEntry& entry) {
+CLegacyPhonebookEntry::CLegacyPhonebookEntry(const EntryView& entry) {
   bool named = false, numbered = false, grouped = false;
   for (const ContactField& field : entry) {
     if (field.type == QCL_FIELD_NAME && !std::exchange(named, true)) name_ = field.text;

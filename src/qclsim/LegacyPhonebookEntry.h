@@ -9,7 +9,7 @@ namespace tsl::qclsim {
 
 class CLegacyPhonebookEntry final : public CSimObject<IQclLegacyPhonebookEntry> {
  public:
-  explicit CLegacyPhonebookEntry(const ContactEntry& entry);
+  explicit CLegacyPhonebookEntry(const EntryView& entry);
 
   HRESULT GetName(BSTR* name) override;
   HRESULT GetNumber(BSTR* number) override;

@@ -19,37 +19,37 @@ const COperationTable kOperations{
 };
 }  // namespace
 
-const ContactField* CPhonebookEntry::Selected(CCall& call) {
-  if (call.Failed()) return nullptr;
-  if (selected_ < 1 || selected_ > static_cast<LONG>(fields_.size())) {
+std::optional<ContactField> CPhonebookEntry::Selected(CCall& call) {
+  if (call.Failed()) return std::nullopt;
+  if (selected_ < 1 || selected_ > static_cast<LONG>(fields_.FieldCount())) {
     call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-    return nullptr;
+    return std::nullopt;
   }
-  return &fields_[static_cast<std::size_t>(selected_ - 1)];
+  return fields_.View()[static_cast<std::size_t>(selected_ - 1)];
 }
 
 HRESULT CPhonebookEntry::GetFieldCount(LONG* count) {
   CCall call = Enter("PhonebookEntry.GetFieldCount", Needs::Nothing);
-  return Answer(call, count, [&] { return static_cast<LONG>(fields_.size()); });
+  return Answer(call, count, [&] { return static_cast<LONG>(fields_.FieldCount()); });
 }
 
 HRESULT CPhonebookEntry::SelectField(LONG index) {
   CCall call = Enter("PhonebookEntry.SelectField", Needs::Nothing);
   if (call.Failed()) return call.Result();
-  if (index < 1 || index > static_cast<LONG>(fields_.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  if (index < 1 || index > static_cast<LONG>(fields_.FieldCount())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   selected_ = index;
   return S_OK;
 }
 
 HRESULT CPhonebookEntry::GetFieldType(LONG* type) {
   CCall call = Enter("PhonebookEntry.GetFieldType", Needs::Nothing);
-  const ContactField* field = Selected(call);
+  const std::optional<ContactField> field = Selected(call);
   return Answer(call, type, [&] { return field->type; });
 }
 
 HRESULT CPhonebookEntry::GetFieldText(BSTR* text) {
   CCall call = Enter("PhonebookEntry.GetFieldText", Needs::Nothing);
-  const ContactField* field = Selected(call);
+  const std::optional<ContactField> field = Selected(call);
   return Answer(call, text, [&] {
     return QclIsNumericField(field->type) ? BSTR(Utf8ToUtf16(std::to_string(field->number))) : BSTR(field->text);
   });
@@ -57,16 +57,16 @@ HRESULT CPhonebookEntry::GetFieldText(BSTR* text) {
 
 HRESULT CPhonebookEntry::GetFieldNumber(LONG* number) {
   CCall call = Enter("PhonebookEntry.GetFieldNumber", Needs::Nothing);
-  const ContactField* field = Selected(call);
-  if (field != nullptr && !QclIsNumericField(field->type)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  const std::optional<ContactField> field = Selected(call);
+  if (field && !QclIsNumericField(field->type)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   return Answer(call, number, [&] { return field->number; });
 }
 
 HRESULT CPhonebookEntry::DeleteField(LONG index) {
   CCall call = Enter("PhonebookEntry.DeleteField", Needs::Nothing);
   if (call.Failed()) return call.Result();
-  if (index < 1 || index > static_cast<LONG>(fields_.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  fields_.erase(fields_.begin() + (index - 1));
+  if (index < 1 || index > static_cast<LONG>(fields_.FieldCount())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  fields_.EraseField(static_cast<std::size_t>(index - 1));
   selected_ = 0;
   return S_OK;
 }
@@ -77,9 +77,9 @@ HRESULT CPhonebookEntry::AddField(LONG type, const BSTR& text, LONG number) {
   if (type < 0 || type > 255) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   // The field's type decides what it keeps, as on the phone.
   if (QclIsNumericField(type)) {
-    fields_.push_back({type, {}, number});
+    fields_.Add(type, {}, number);
   } else {
-    fields_.push_back({type, text.str(), 0});
+    fields_.Add(type, text.str(), 0);
   }
   return S_OK;
 }

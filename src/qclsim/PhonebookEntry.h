@@ -10,8 +10,8 @@ namespace tsl::qclsim {
 class CPhonebookEntry final : public CSimObject<IQclPhonebookEntry> {
  public:
   CPhonebookEntry() = default;
-  CPhonebookEntry(ContactEntry fields, LONG memory, LONG storage)
-      : fields_(std::move(fields)), memory_(memory), storage_(storage) {}
+  CPhonebookEntry(const EntryView& fields, LONG memory, LONG storage)
+      : fields_(fields), memory_(memory), storage_(storage) {}
 
   HRESULT GetFieldCount(LONG* count) override;
   HRESULT SelectField(LONG index) override;
@@ -25,14 +25,14 @@ class CPhonebookEntry final : public CSimObject<IQclPhonebookEntry> {
   HRESULT GetAdapterError(LONG* error) override;
 
   // What WriteEntry stores; read under the model lock.
-  const ContactEntry& Fields() const { return fields_; }
+  EntryView Fields() const { return fields_.View(); }
   LONG Memory() const { return memory_; }
   LONG Storage() const { return storage_; }
 
  private:
-  const ContactField* Selected(CCall& call);  // null (the call failed) without a selection
+  std::optional<ContactField> Selected(CCall& call);  // none (the call failed) without a selection
 
-  ContactEntry fields_;
+  CFieldList fields_;
   LONG memory_ = 0;  // 0 until SetMemory: such an entry is not written
   LONG storage_ = 0;
   LONG selected_ = 0;  // from 1; 0 for none

@@ -185,8 +185,8 @@ HRESULT CPhonebookService::CLegacy::ReadEntry(LONG memory, LONG location, IQclLe
   if (chosen == nullptr || own < 1 || own > chosen->Capacity()) {
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
-  const ContactEntry* stored = chosen->At(static_cast<LONG>(own));
-  if (stored == nullptr) return call.Fail(QCL_ERROR_EMPTY_LOCATION);
+  const std::optional<EntryView> stored = chosen->At(static_cast<LONG>(own));
+  if (!stored) return call.Fail(QCL_ERROR_EMPTY_LOCATION);
   *entry = tsl::com::MakeObject<CLegacyPhonebookEntry>(*stored).Detach();
   return S_OK;
 }

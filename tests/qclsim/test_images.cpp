@@ -60,6 +60,17 @@ const BadImage kBadImages[] = {
      "\"phonebook.sim.contacts[1].location\": location 1 is used twice"},
     {"location past the capacity", [](Json& j) { j["phonebook"]["sim"]["capacity"] = 8; },
      "\"phonebook.sim.contacts[5].location\": location 9 is beyond the capacity 8"},
+    // Out of location order the first fault in the list's order is the one named.
+    {"repeat before a location past the capacity", [](Json& j) {
+       j["phonebook"]["sim"]["capacity"] = 8;
+       j["phonebook"]["sim"]["contacts"][1]["location"] = 5;
+     },
+     "\"phonebook.sim.contacts[3].location\": location 5 is used twice"},
+    {"location past the capacity before its repeat", [](Json& j) {
+       j["phonebook"]["sim"]["capacity"] = 8;
+       j["phonebook"]["sim"]["contacts"][1]["location"] = 9;
+     },
+     "\"phonebook.sim.contacts[1].location\": location 9 is beyond the capacity 8"},
     {"implied location past the last", [](Json& j) {
        Json& sim = j["phonebook"]["sim"];
        sim["capacity"] = 2147483647;

@@ -1,6 +1,8 @@
 // Contacts on the simulated phone: enumeration, locations and capacities, typed fields, the
 // refusals (full memory, name too long), and the legacy interface.
+#include <map>
 #include <optional>
+#include <random>
 #include <tuple>
 
 #include "PhonebookHelpers.h"
@@ -278,6 +280,66 @@ TEST_F(Phonebook, LargeMemoryIsEnumeratedErasedAndRefilledInOrder) {
   }
   EXPECT_EQ(WriteContact(book_, kPhoneMemory, {{1, "N"}}, &location), E_FAIL);
   EXPECT_EQ(AdapterErrorOf(book_), QCL_ERROR_MEMORY_FULL);
+}
+
+// Erases and writes in any order, on a memory listed out of location order with gaps, leave
+// what a plain map of locations would hold: the same entries, each write at the lowest free
+// location, and an image that lists them in location order and loads back the same.
+TEST_F(Phonebook, MixedErasesAndWritesKeepEveryEntryAtItsLocation) {
+  constexpr LONG kCapacity = 400;
+  std::map<LONG, Fields> model;
+  Json contacts = Json::array();
+  for (LONG location = kCapacity - 1; location >= 1; location -= 3) {
+    const Fields fields{{1, "Image " + std::to_string(location)}, {7, "+" + std::to_string(location)}};
+    contacts.push_back(ContactJson(location, fields));
+    model[location] = fields;
+  }
+  const Json image = DemoWith("phone", {{"capacity", kCapacity}, {"contacts", std::move(contacts)}});
+  const std::string path = WriteImage("mixed.json", image);
+  AttachImage(path);
+  book_ = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  ASSERT_TRUE(book_);
+
+  auto listed = [&] {
+    std::vector<std::pair<LONG, Fields>> expected(model.begin(), model.end());
+    return ReadMemory(book_, kPhoneMemory).entries == expected;
+  };
+  std::mt19937 random(28);
+  int written = 0;
+  for (int round = 0; round < 12; ++round) {
+    // Even rounds erase mostly from the front, odd ones anywhere; every round then writes.
+    for (int i = 0; i < 60 && !model.empty(); ++i) {
+      auto it = model.begin();
+      if (round % 2 == 1) std::advance(it, static_cast<long>(random() % model.size()));
+      ASSERT_EQ(book_->DeleteEntry(2, 5, it->first), S_OK) << it->first;
+      model.erase(it);
+    }
+    EXPECT_EQ(book_->DeleteEntry(2, 5, kCapacity), E_FAIL);
+    const int writes = static_cast<int>(random() % 70);
+    for (int i = 0; i < writes && model.size() < static_cast<std::size_t>(kCapacity); ++i) {
+      LONG lowest = 1;
+      while (model.contains(lowest)) ++lowest;
+      const Fields fields{{1, "Written " + std::to_string(++written)}, {16, std::to_string(written)}};
+      LONG location = 0;
+      ASSERT_EQ(WriteContact(book_, kPhoneMemory, fields, &location), S_OK);
+      ASSERT_EQ(location, lowest);
+      model[location] = fields;
+    }
+    ASSERT_TRUE(listed()) << "round " << round;
+    EXPECT_EQ(UsedOf(book_, kPhoneMemory), static_cast<LONG>(model.size()));
+  }
+
+  book_ = nullptr;  // the work is over once its objects are gone: the phone saves
+  control_->Remove();
+  const Json savedImage = ReadJson(path);
+  std::vector<LONG> saved;
+  for (const auto& contact : savedImage["phonebook"]["phone"]["contacts"]) saved.push_back(contact["location"]);
+  std::vector<LONG> expected;
+  for (const auto& [location, fields] : model) expected.push_back(location);
+  EXPECT_EQ(saved, expected);
+  AttachImage(path);
+  book_ = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  EXPECT_TRUE(listed());
 }
 
 }  // namespace
