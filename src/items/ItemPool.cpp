@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 

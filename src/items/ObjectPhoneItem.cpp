@@ -189,15 +189,15 @@ void CObjectPhoneItem::LoadFromCsv(CCsvFile& file) {
 }
 
 void CObjectPhoneItem::SaveToCsv(CCsvFile& file) {
-  // Every file's save walks the whole tree, so the walk goes over the children directly: the
-  // values onto the item's line, then the objects below it, each in index order. The count is
-  // taken afresh each time, as a child may add children while it is saved.
-  // Every file's save starts at the tree's root: outside the file's part, a subtree that cannot
-  // hold the part has nothing to write (a phonebook's contacts are not walked for each other file).
+  // Every file's save starts at the tree's root. Outside the file's part, a subtree that cannot
+  // hold the part has nothing to write (the contacts are not walked for each of the other files).
   if (!file.IsInsideRoot() && GetPit() != file.GetRootPit()) {
     std::vector<const PropertyMap*> seen;
     if (!MayHold(*GetPropertyMap(), file.GetRootPit(), seen)) return;
   }
+  // The walk goes over the children directly: the values onto the item's line, then the objects
+  // below it, each in index order. The count is taken afresh each time, as a child may add
+  // children while it is saved.
   const bool line = file.BeginObjectLine(*this);
   for (std::size_t index = 0; index < children.size(); ++index)
     if (CPhoneItem& child = *children[index]; child.IsKindOf(RUNTIME_CLASS(CPropertyPhoneItem))) child.SaveToCsv(file);
