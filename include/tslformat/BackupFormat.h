@@ -35,6 +35,10 @@ bool IsPlainNumber(std::u16string_view text);
 std::u16string Decimal(long long value);
 void AppendDecimal(std::u16string& text, long long value);
 
+// The first place of `unit` in text at `from` or after it, or npos; eight units are compared at a
+// time where the processor can, as every field of a line is searched for its end.
+std::size_t FindUnit(std::u16string_view text, char16_t unit, std::size_t from = 0) noexcept;
+
 // The field that starts at `pos`; pos then stands after its separator, or at the end of the line.
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos);
 // The PIT of the field at `pos` when one follows there (a positive number ended by a TAB), and

@@ -223,7 +223,7 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
     switch (vt) {
       case VT_BSTR:
         // The commonest value goes from the line into the tree without a VARIANT between.
-        if (text.find(u'\\') == std::u16string_view::npos) {
+        if (tslformat::FindUnit(text, u'\\') == std::u16string_view::npos) {
           value.SetText(text, ITEM_READ, S_OK, -1);
         } else {
           tslformat::UnescapeTextInto(text, plain);

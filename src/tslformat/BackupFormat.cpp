@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,9 +91,27 @@ void AppendDecimal(std::u16string& text, long long value) {
   text.append(first, static_cast<std::size_t>(end - first));
 }
 
+std::size_t FindUnit(std::u16string_view text, char16_t unit, std::size_t from) noexcept {
+  const char16_t* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; at < size && size - at >= 8; at += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    // Two mask bits per unit that matches, the first of them at twice its index.
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; at < size; ++at)
+    if (data[at] == unit) return at;
+  return std::u16string_view::npos;
+}
+
 std::u16string_view TakeField(std::u16string_view line, std::size_t& pos) {
   const std::u16string_view rest = line.substr(std::min(pos, line.size()));
-  const std::size_t tab = rest.find(kFieldSeparator);
+  const std::size_t tab = FindUnit(rest, kFieldSeparator);
   if (tab == std::u16string_view::npos) {
     pos = line.size();
     return rest;
@@ -146,7 +168,7 @@ std::u16string UnescapeText(std::u16string_view text) {
 
 void UnescapeTextInto(std::u16string_view text, std::u16string& plain) {
   plain.clear();
-  std::size_t slash = text.find(u'\\');
+  std::size_t slash = FindUnit(text, u'\\');
   if (slash == std::u16string_view::npos) {
     plain.assign(text);
     return;
@@ -154,7 +176,7 @@ void UnescapeTextInto(std::u16string_view text, std::u16string& plain) {
   plain.reserve(text.size());
   // An escape is a backslash and a letter, so no two overlap and one pass undoes them all.
   std::size_t from = 0;
-  for (; slash != std::u16string_view::npos; slash = text.find(u'\\', from)) {
+  for (; slash != std::u16string_view::npos; slash = FindUnit(text, u'\\', from)) {
     plain.append(text.substr(from, slash - from));
     const char16_t next = slash + 1 < text.size() ? text[slash + 1] : u'\0';
     const char16_t plainUnit = next == u'n' ? u'\n' : next == u'r' ? u'\r' : next == u't' ? u'\t' : u'\0';

@@ -75,6 +75,23 @@ TEST(BackupFormat, DatesInTheWrittenFormOnly) {
     EXPECT_FALSE(ParseDate(bad).has_value());
 }
 
+TEST(BackupFormat, FindUnitFindsTheFirstPlaceAtOrAfterTheStart) {
+  // Lengths around the eight units compared at once, the unit at every place, and units that
+  // share one byte with it but not both.
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t place = 0; place <= length; ++place) {
+      std::u16string text(length, u'\x0900');
+      for (std::size_t i = 0; i < length; i += 2) text[i] = u'\x0009' + 0x100;
+      if (place < length) text[place] = u'\t';
+      if (place + 3 < length) text[place + 3] = u'\t';  // a later one is not the answer
+      const std::size_t expected = place < length ? place : std::u16string_view::npos;
+      EXPECT_EQ(tslformat::FindUnit(text, u'\t'), expected) << length << " " << place;
+      for (std::size_t from = 0; from <= length + 1; ++from)
+        EXPECT_EQ(tslformat::FindUnit(text, u'\t', from), std::u16string_view(text).find(u'\t', from)) << from;
+    }
+  }
+}
+
 TEST(BackupFormat, ALeadingPitIsAnyDecimalTextBeforeATab) {
   const struct {
     std::u16string_view line;
