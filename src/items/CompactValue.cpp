@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-void CCompactValue::Release() noexcept {
+void CCompactValue::FreeOwned() noexcept {
   if (form_ == kHeapText) delete[] Pointer<char16_t>();
   if (form_ == kArray) delete Pointer<SAFEARRAY>();
+}
+
+void CCompactValue::Release() noexcept {
+  FreeOwned();
   form_ = kScalar;
   length_ = 0;
   std::memset(payload_, 0, sizeof payload_);

@@ -17,7 +17,7 @@ class CCompactValue {
   CCompactValue() noexcept = default;  // VT_EMPTY
   CCompactValue(const CCompactValue&) = delete;
   CCompactValue& operator=(const CCompactValue&) = delete;
-  ~CCompactValue() { Release(); }
+  ~CCompactValue() { FreeOwned(); }
 
   VARTYPE Type() const noexcept { return vt_; }
 
@@ -83,6 +83,8 @@ class CCompactValue {
     return length;
   }
   void Release() noexcept;
+  // Frees the text or array the value owns, leaving the rest as it is: for the destructor.
+  void FreeOwned() noexcept;
   void TakeArray(std::unique_ptr<SAFEARRAY> array, VARTYPE vt) noexcept;
 
   // Two-byte alignment lets the value sit in the padding at the end of the item's base class.
