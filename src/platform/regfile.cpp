@@ -39,17 +39,79 @@ std::string_view Trim(std::string_view s) { return tsl::text::Trim(s, IsSpaceOrT
 using tsl::text::HexDigitValue;
 
 // The string types travel through the file's hex form as UTF-16LE and live in memory as UTF-8.
+// A byte that is not part of valid UTF-8 (a caller may store any bytes) travels as the unpaired
+// surrogate U+DC80 + byte and comes back as that byte, so no text is changed by a write and read.
+constexpr char16_t kEscapedByte = 0xDC00;
+
 std::vector<BYTE> Utf16LeToUtf8(const std::vector<BYTE>& bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
-  const std::string text = Utf16ToUtf8(units);
-  return std::vector<BYTE>(text.begin(), text.end());
+  std::vector<BYTE> out;
+  out.reserve(units.size());
+  std::size_t plain = 0;  // units[plain, i) have no escaped byte in them
+  const auto flush = [&](std::size_t end) {
+    const std::string text = Utf16ToUtf8(std::u16string_view(units).substr(plain, end - plain));
+    out.insert(out.end(), text.begin(), text.end());
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      ++i;  // a pair
+    } else if (u >= kEscapedByte + 0x80 && u <= kEscapedByte + 0xFF) {
+      flush(i);
+      out.push_back(static_cast<BYTE>(u - kEscapedByte));
+      plain = i + 1;
+    }
+  }
+  flush(units.size());
+  return out;
+}
+
+// The length of the valid UTF-8 sequence at `at` and its code point `cp`, or 0 when the byte
+// there starts none.
+std::size_t Utf8Sequence(const std::vector<BYTE>& text, std::size_t at, char32_t& cp) {
+  const BYTE lead = text[at];
+  cp = lead;
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((text[at + k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (text[at + k] & 0x3F);
+  }
+  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+  return length;
 }
 
 std::vector<BYTE> Utf8ToUtf16Le(const std::vector<BYTE>& text) {
-  const std::u16string units = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  std::u16string units;
+  units.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t length = Utf8Sequence(text, i, cp);
+    if (length == 0) {
+      units += static_cast<char16_t>(kEscapedByte + text[i]);
+      ++i;
+    } else if (cp >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(cp);
+    }
+    i += length;
+  }
   std::vector<BYTE> out;
   out.reserve(units.size() * 2);
   for (char16_t u : units) {
