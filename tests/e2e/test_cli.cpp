@@ -1,4 +1,5 @@
 // The commands as a person uses them: usage errors, first use, the phone, the catalogue.
+#include <algorithm>
 #include <fstream>
 
 #include "Tslctl.h"
@@ -45,8 +46,12 @@ TEST_F(CliTest, FirstUseRegistersOnceAndSaysSo) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(InOrder(r.Lines(), {"Phone identifier: QD-RM2040-0042", "Product code:     RM-2040",
-                                  "Media type:       5 (USB)", "Network type:     1 (GSM)",
-                                  "Clock:            2024-05-01 12:00:00"}));
+                                  "Media type:       5 (USB)", "Network type:     1 (GSM)"}));
+  // The phone's clock runs on from the image's 12:00:00 while the runs take their time.
+  const std::vector<std::string> lines = r.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("Clock:            2024-05-01 12:0"); }))
+      << r.out;
 
   // Taken away again, the registration comes back by itself.
   ASSERT_EQ(Run({"unregister"}).status, 0);

@@ -97,7 +97,7 @@ class ProfilesTest : public itemtest::PhoneItemTest {
 // phone as they were; the erase itself leaves the memory and its marks alone.
 TEST_F(ProfilesTest, DemoProfilesRoundTripFromPhoneThroughAFileAndAnEraseBackToThePhone) {
   AttachJson(ShippedImage("demo.json"));
-  const Json before = PhoneImage();
+  Json before = PhoneImage();
   Select({TSL_ENG_ITEM_PROFILES});
   ASSERT_EQ(Read(), S_OK);
   EXPECT_EQ(Failures(), std::vector<std::string>{});
@@ -123,7 +123,11 @@ TEST_F(ProfilesTest, DemoProfilesRoundTripFromPhoneThroughAFileAndAnEraseBackToT
   engine->ReadFile(TSL_ENG_ITEM_PROFILES, BSTR(Utf8ToUtf16(file)));
   ASSERT_EQ(Write(), S_OK);
   EXPECT_EQ(Failures(), std::vector<std::string>{});
-  EXPECT_EQ(PhoneImage(), before);
+  // The phone's clock runs on meanwhile; everything else is as it was.
+  Json after = PhoneImage();
+  after.erase("clock");
+  before.erase("clock");
+  EXPECT_EQ(after, before);
 }
 
 // A first-generation phone's profiles survive a backup and restore unchanged: the read's
