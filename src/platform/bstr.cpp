@@ -41,50 +41,43 @@ BSTR::BSTR(const char16_t* text) {
   }
 }
 
+Utf8Sequence DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2, cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3, cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return {kReplacement, 1, false};
+  }
+  std::size_t length = 1;
+  for (std::size_t k = 0; k < need; ++k, ++length) {
+    const std::size_t i = at + length;
+    const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    if (i >= text.size() || c < lo || c > hi) return {kReplacement, length, false};
+    cp = (cp << 6) | (c & 0x3F);
+    lo = 0x80, hi = 0xBF;
+  }
+  return {cp, length, true};
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    // Well-formed sequences only (no overlongs, no surrogates, nothing above U+10FFFF);
-    // a bad sequence yields one U+FFFD for its longest valid prefix, as the standard advises.
-    std::size_t need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2, cp = lead & 0x0F;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3, cp = lead & 0x07;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      AppendUtf16(out, kReplacement);
-      ++i;
-      continue;
-    }
-    ++i;
-    bool ok = true;
-    for (std::size_t k = 0; k < need; ++k) {
-      const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-      if (i >= text.size() || c < lo || c > hi) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80, hi = 0xBF;
-      ++i;
-    }
-    AppendUtf16(out, ok ? cp : kReplacement);
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Sequence sequence = DecodeUtf8(text, i);
+    AppendUtf16(out, sequence.cp);
+    i += sequence.length;
   }
   return out;
 }

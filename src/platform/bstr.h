@@ -52,6 +52,16 @@ class BSTR {
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// The UTF-8 sequence at `at`: its code point and length when well-formed (no overlongs, no
+// surrogates, nothing above U+10FFFF); otherwise `ok` is false and `length` covers the bytes that
+// make one U+FFFD (the longest valid prefix, as the standard advises).
+struct Utf8Sequence {
+  char32_t cp = 0;
+  std::size_t length = 0;
+  bool ok = false;
+};
+Utf8Sequence DecodeUtf8(std::string_view text, std::size_t at);
+
 // _bstr_t: the text wrapper of the COM boundary. It holds a BSTR (null kept as null) and
 // converts to and from UTF-8. Unlike the platform's, the pointer conversions never yield a null
 // pointer: a null _bstr_t reads as the empty text, so it can be handed to any string API safely;

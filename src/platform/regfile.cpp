@@ -69,49 +69,21 @@ std::vector<BYTE> Utf16LeToUtf8(const std::vector<BYTE>& bytes) {
   return out;
 }
 
-// The length of the valid UTF-8 sequence at `at` and its code point `cp`, or 0 when the byte
-// there starts none.
-std::size_t Utf8Sequence(const std::vector<BYTE>& text, std::size_t at, char32_t& cp) {
-  const BYTE lead = text[at];
-  cp = lead;
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((text[at + k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (text[at + k] & 0x3F);
-  }
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-  return length;
-}
-
-std::vector<BYTE> Utf8ToUtf16Le(const std::vector<BYTE>& text) {
+std::vector<BYTE> Utf8ToUtf16Le(const std::vector<BYTE>& bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::u16string units;
   units.reserve(text.size());
+  std::size_t plain = 0;  // text[plain, i) is well-formed
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
-    const std::size_t length = Utf8Sequence(text, i, cp);
-    if (length == 0) {
-      units += static_cast<char16_t>(kEscapedByte + text[i]);
-      ++i;
-    } else if (cp >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(cp);
+    const Utf8Sequence sequence = DecodeUtf8(text, i);
+    if (!sequence.ok) {
+      units += Utf8ToUtf16(text.substr(plain, i - plain));
+      for (std::size_t k = 0; k < sequence.length; ++k) units += static_cast<char16_t>(kEscapedByte + bytes[i + k]);
+      plain = i + sequence.length;
     }
-    i += length;
+    i += sequence.length;
   }
+  units += Utf8ToUtf16(text.substr(plain));
   std::vector<BYTE> out;
   out.reserve(units.size() * 2);
   for (char16_t u : units) {
