@@ -80,6 +80,25 @@ TEST_F(CliTest, ARegistrationOfOtherModuleFilesIsMadeAgain) {
   EXPECT_EQ(r.err, "");
 }
 
+// A registry file that does not load is named with its line, and no registration is tried on it.
+TEST_F(CliTest, ARegistryFileThatDoesNotLoadIsNamedWithItsLine) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  ASSERT_EQ(Run({"info"}).status, 0);
+  { std::ofstream(registry_, std::ios::app) << "\n[HKEY_LOCAL_MACHINE\\Bad]\n\"x\"=hex(1):41\n"; }
+  const std::string damaged = Read(registry_);
+  const std::size_t badLine = static_cast<std::size_t>(std::count(damaged.begin(), damaged.end(), '\n'));
+  for (const char* command : {"info", "register", "unregister"}) {
+    const Result r = Run({command});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("cannot use the registry: " + registry_.string() + ", line " + std::to_string(badLine) +
+                         ": UTF-16 text needs an even number of bytes"),
+              std::string::npos)
+        << command << "\n" << r.err;
+    EXPECT_EQ(r.err.find("DllRegisterServer"), std::string::npos) << command << "\n" << r.err;
+    EXPECT_EQ(Read(registry_), damaged) << command;
+  }
+}
+
 TEST_F(CliTest, DefaultPhoneIsAPerUserCopyOfTheDemo) {
   if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
   const std::vector<std::string> args = {"--phone", "", "clock", "set", "2031-02-03T04:05"};

@@ -115,6 +115,14 @@ void ForgetStamp() {
   RegCloseKey(key);
 }
 
+// A registry file that does not load refuses every write as well: name what is wrong with it
+// before a registration is tried and fails on it.
+void RequireLoadableRegistry() {
+  if (const std::string cause = tsl::registry::LastLoadError(); !cause.empty()) {
+    throw CFailure("cannot use the registry: " + cause + "; mend the file, or choose another with --registry FILE");
+  }
+}
+
 }  // namespace
 
 fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / TSLCTL_LIB_DIR / fileName).lexically_normal(); }
@@ -122,6 +130,7 @@ fs::path ModulePath(const std::string& fileName) { return (ProgramDir() / TSLCTL
 fs::path DataPath(const std::string& fileName) { return (ProgramDir() / TSLCTL_DATA_DIR / fileName).lexically_normal(); }
 
 void RegisterAll() {
+  RequireLoadableRegistry();
   CallEntry(ModulePath(kEngineModule), "DllRegisterServer");
   CallEntry(ModulePath(kSimModule), "DllRegisterServer");
   std::string message;
@@ -132,12 +141,14 @@ void RegisterAll() {
 }
 
 void UnregisterAll() {
+  RequireLoadableRegistry();
   CallEntry(ModulePath(kEngineModule), "DllUnregisterServer");
   CallEntry(ModulePath(kSimModule), "DllUnregisterServer");
   ForgetStamp();
 }
 
 Registration EnsureRegistered() {
+  RequireLoadableRegistry();
   const std::string noted = RegisteredStamp();
   if (noted == ModuleStamp() && IsRegistered(kTSLEngineVersionIndependentProgId, ModulePath(kEngineModule)) &&
       IsRegistered(kQclSimTerminalManagerProgId, ModulePath(kSimModule)) && HasModelTable()) {
