@@ -153,6 +153,30 @@ TEST_F(BackupTest, InterruptedBackupWritesNothing) {
   EXPECT_EQ(Files(dir_ / "b").at("phonebook.csv"), "precious");
 }
 
+// The backup's folder is made before the phone is read: a folder that cannot be made is found at
+// once, and folders made for a read that then fails are taken away again. Without its image the
+// phone cannot be read, which shows which came first.
+TEST_F(BackupTest, TheFolderIsMadeBeforeTheReadAndTakenAwayWhenTheReadFails) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  ASSERT_EQ(Run({"info"}).status, 0);
+  fs::remove(phone_);
+  { std::ofstream(dir_ / "plain") << "a file, not a folder"; }
+  Result r = Run({"backup", "plain/b"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot create plain/b"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("cannot attach the phone"), std::string::npos) << r.err;
+
+  fs::create_directory(dir_ / "kept");
+  for (const char* folder : {"new/deeper/b", "kept/b"}) {
+    r = Run({"backup", folder});
+    EXPECT_EQ(r.status, 1) << folder << "\n" << r.err;
+    EXPECT_NE(r.err.find("cannot attach the phone"), std::string::npos) << folder << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "new"));
+  EXPECT_FALSE(fs::exists(dir_ / "kept" / "b"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "kept")) << "a folder that was there stays";
+}
+
 // A field the phone fails to give is reported, the rest is backed up as a partial file, and the
 // exit status says that the backup is not complete.
 TEST_F(BackupTest, ABackupWithItemErrorsSaysSoInItsExitStatus) {
@@ -188,6 +212,17 @@ TEST_F(BackupTest, AFolderWithoutBackupFilesFailsAndNamesTheFilesLookedFor) {
                          "ease-of-use.csv, messages.csv, advanced.csv, fun.csv)"),
               std::string::npos)
         << r.err;
+  }
+  // A folder that is not there, or a file in its place, is named as such and nothing else is said.
+  { std::ofstream(dir_ / "plain") << "a file"; }
+  for (const char* command : {"restore", "memory"}) {
+    for (const auto& [folder, said] : {std::pair{"missing", "tslctl: no folder missing\n"},
+                                       std::pair{"plain", "tslctl: plain is not a folder\n"}}) {
+      SCOPED_TRACE(std::string(command) + " " + folder);
+      const Result r = Run({command, folder});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, said);
+    }
   }
 }
 

@@ -57,6 +57,8 @@ std::set<std::string> FileNames(const fs::path& dir) {
 // that does not match stops the restore before anything reaches the phone. `leftOut` receives
 // the partial files passed over.
 std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, std::vector<std::string>& leftOut) {
+  // A folder that is not there is said to be missing, not to lack its manifest.
+  if (std::error_code error; !fs::is_directory(dir, error)) throw NoBackupFiles(dir);
   const std::optional<Manifest> manifest = ReadManifest(dir);
   if (!manifest) {
     std::fprintf(stderr, "tslctl: warning: %s has no %s (an older backup, or files saved by the engine alone), so "
@@ -127,16 +129,59 @@ std::vector<LONG> ItemsOption(const Options& options, std::vector<LONG> fallback
 }
 
 CFailure NoBackupFiles(const fs::path& dir) {
+  std::error_code error;
+  if (!fs::exists(dir, error)) return CFailure("no folder " + dir.string());
+  if (!fs::is_directory(dir, error)) return CFailure(dir.string() + " is not a folder");
   std::vector<std::string> names;
   for (const BackupFile& file : BackupFiles()) names.push_back(file.fileName);
   return CFailure("no backup files in " + dir.string() + " (looked for " + Join(names) + ")");
 }
 
+namespace {
+
+// Makes `dir` and the folders above it that are missing; returns the topmost one it made, or an
+// empty path when `dir` was there.
+fs::path MakeFolder(const fs::path& dir) {
+  std::error_code error;
+  fs::path topmost;
+  for (fs::path p = fs::absolute(dir, error).lexically_normal(); !p.empty() && !fs::exists(p, error);
+       p = p.parent_path()) {
+    topmost = p;
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(dir, error);
+  if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
+  return topmost;
+}
+
+// The folders MakeFolder made for a backup, taken away again while empty unless the backup kept
+// them: a read that fails or ends early leaves no trace.
+class CMadeFolders {
+ public:
+  explicit CMadeFolders(const fs::path& dir) : dir_(dir), topmost_(MakeFolder(dir)) {}
+  CMadeFolders(const CMadeFolders&) = delete;
+  CMadeFolders& operator=(const CMadeFolders&) = delete;
+  ~CMadeFolders() {
+    if (kept_ || topmost_.empty()) return;
+    std::error_code error;
+    for (fs::path p = fs::absolute(dir_, error).lexically_normal(); !p.empty(); p = p.parent_path()) {
+      if (!fs::remove(p, error) || p == topmost_) break;
+    }
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  fs::path dir_;
+  fs::path topmost_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& inMemory,
                          const std::vector<LONG>& errorItems, bool privateFiles) {
   std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
+  MakeFolder(dir);
   Manifest manifest;
   try {
     if (std::optional<Manifest> earlier = ReadManifest(dir)) manifest = std::move(*earlier);
@@ -290,6 +335,8 @@ int Info(const Options& options) {
 int Backup(const Options& options) {
   const std::vector<LONG> items = ItemsOption(options, {TSL_ENG_ITEM_PHONE});
   const fs::path dir = options.args[0];
+  // A folder that cannot be made is found before the phone is read, not after.
+  CMadeFolders folders(dir);
   Run run(options);
   run.Select(items);
   if (const int status = run.Task(&ITSLEngine::ReadPhone, "the read"); status != kExitOk) {
@@ -298,6 +345,7 @@ int Backup(const Options& options) {
   }
   const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
   const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false);
+  folders.Keep();
   std::vector<LONG> read;
   std::copy_if(inMemory.begin(), inMemory.end(), std::back_inserter(read), [](LONG i) { return i != 0; });
   run.console.Summary("Read " + std::to_string(read.size()) + " item(s): " + Names(read) + "; wrote to " +
