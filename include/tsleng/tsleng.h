@@ -4,5 +4,6 @@
 #include "tsleng/ITSLEngine.h"
 #include "tsleng/TSLEngineCatalogue.h"
 #include "tsleng/TSLEngineIds.h"
+#include "tsleng/TSLEnginePitItems.h"
 #include "tsleng/TSLEngineTypeLib.h"
 #include "tsleng/TSLEngineTypes.h"

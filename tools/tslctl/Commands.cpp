@@ -7,10 +7,16 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "platform/registry.h"
+#include "tslformat/Pits.h"
+#include "tslctl/BackupComparison.h"
+#include "tslctl/BackupContents.h"
 #include "tslctl/Console.h"
+#include "tslctl/Merge.h"
 #include "tslctl/Copy.h"
 #include "tslctl/Export.h"
 #include "tslctl/Import.h"
@@ -56,10 +62,8 @@ std::set<std::string> FileNames(const fs::path& dir) {
 // The backup files a restore of dir loads, each checked against dir's manifest first: a file
 // that does not match stops the restore before anything reaches the phone. `leftOut` receives
 // the partial files passed over.
-std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, std::vector<std::string>& leftOut) {
-  // A folder that is not there is said to be missing, not to lack its manifest.
-  if (std::error_code error; !fs::is_directory(dir, error)) throw NoBackupFiles(dir);
-  const std::optional<Manifest> manifest = ReadManifest(dir);
+std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, std::vector<std::string>& leftOut,
+                                           const std::optional<Manifest>& manifest) {
   if (!manifest) {
     std::fprintf(stderr, "tslctl: warning: %s has no %s (an older backup, or files saved by the engine alone), so "
                  "its files cannot be checked\n", dir.c_str(), kManifestName);
@@ -178,8 +182,29 @@ class CMadeFolders {
 
 }  // namespace
 
+namespace {
+
+// What a part's file holds, leaf by leaf, as the read that made it found it: a leaf is whole only
+// when no error event named it or an item above it.
+void RecordItems(ManifestFile& entry, LONG part, const std::vector<LONG>& inMemory, const std::vector<LONG>& errorItems) {
+  entry.knowsItems = true;
+  const auto hadError = [&](LONG leaf) {
+    return std::any_of(errorItems.begin(), errorItems.end(), [&](LONG e) { return e >= 0 && IsInSubtree(leaf, e); });
+  };
+  for (const LONG leaf : LeavesOf({part})) {
+    const bool read = std::find(inMemory.begin(), inMemory.end(), leaf) != inMemory.end();
+    if (read) {
+      (hadError(leaf) ? entry.partialItems : entry.whole).push_back(leaf);
+    } else if (hadError(leaf)) {
+      entry.failed.push_back(leaf);
+    }
+  }
+}
+
+}  // namespace
+
 WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& inMemory,
-                         const std::vector<LONG>& errorItems, bool privateFiles) {
+                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command) {
   std::error_code error;
   MakeFolder(dir);
   Manifest manifest;
@@ -196,6 +221,7 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
   }
   manifest.tool = std::string("tslctl ") + TSLCTL_VERSION;
   manifest.date = NowText();
+  manifest.command = command;
   const fs::perms fileMode = privateFiles ? fs::perms::owner_read | fs::perms::owner_write
                                           : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
@@ -221,6 +247,7 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
     std::vector<ManifestFile>& list = partial ? manifest.partial : manifest.files;
     Manifest::DropPart(list, name);
     list.push_back(DescribeFile(dir, name, name));
+    RecordItems(list.back(), file.item, inMemory, errorItems);
     for (const std::string& added : after) {
       if (before.count(added) == 0 && added != name && added != kManifestName) {
         list.push_back(DescribeFile(dir, added, name));
@@ -256,31 +283,60 @@ std::string ItemListText(const std::vector<LONG>& items) {
   return text;
 }
 
-SavedSnapshot TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what) {
-  const fs::path snapshot = NewSnapshotFolder();
-  const auto giveUp = [&](const std::string& why, int exitCode) {
-    std::error_code ignored;
-    fs::remove_all(snapshot, ignored);
-    throw CFailure(why + "; nothing was changed on the phone", exitCode);
-  };
+CWorkFolder::CWorkFolder() {
+  std::error_code error;
+  std::string pattern = (fs::temp_directory_path(error) / "tslctl-work-XXXXXX").string();
+  if (error || mkdtemp(pattern.data()) == nullptr) throw CFailure("cannot create a work folder in " + pattern);
+  path_ = pattern;
+}
+
+CWorkFolder::~CWorkFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+void ReadBeforeChange(Run& run, const fs::path& dir, const std::vector<LONG>& items, const std::string& what) {
   Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
   run.Select(items);
   const int errorsBefore = run.console.ItemErrors();
-  const int status = run.Task(&ITSLEngine::ReadPhone, "the snapshot read");
-  if (status == kExitInterrupted) giveUp("the " + what + " was interrupted before it began", kExitInterrupted);
-  if (status != kExitOk || run.console.ItemErrors() > errorsBefore) {
-    giveUp("the phone's current data could not be read in full for the snapshot the " + what +
-               " takes first (see the errors above); add --no-snapshot to go ahead without one",
-           kExitFailure);
+  const int status = run.Task(&ITSLEngine::ReadPhone, "the read before the " + what);
+  if (status == kExitInterrupted) {
+    throw CFailure("the " + what + " was interrupted before it began; nothing was changed on the phone", kExitInterrupted);
   }
-  SaveBackup(run, snapshot, run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true);
-  PruneSnapshots(snapshot);
-  // A read of nothing empties the memory, so that what the snapshot read cannot mix with what
-  // the restore loads.
+  if (status != kExitOk || run.console.ItemErrors() > errorsBefore) {
+    throw CFailure("the phone's current data could not be read in full before the " + what +
+                   " (see the errors above); nothing was changed on the phone");
+  }
+  SaveBackup(run, dir, run.ReadItems(items), {}, true, what);
+  // A read of nothing empties the memory, so that what was read here cannot mix with what the
+  // change loads.
   Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
-  if (run.Task(&ITSLEngine::ReadPhone, "the snapshot read") != kExitOk) giveUp("the memory could not be cleared", kExitFailure);
-  run.console.Message("tslctl: saved what the " + what + " replaces in the snapshot " + snapshot.string());
-  return {snapshot, items};
+  if (run.Task(&ITSLEngine::ReadPhone, "the read before the " + what) != kExitOk) {
+    throw CFailure("the memory could not be cleared; nothing was changed on the phone");
+  }
+}
+
+SavedSnapshot TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what) {
+  SavedSnapshot snapshot{NewSnapshotFolder(), items};
+  try {
+    ReadBeforeChange(run, snapshot.dir, items, what);
+  } catch (const CFailure& failure) {
+    DropSnapshot(snapshot);
+    if (failure.ExitCode() != kExitFailure) throw;
+    throw CFailure(std::string(failure.what()) + "; add --no-snapshot to go ahead without a snapshot");
+  } catch (...) {
+    DropSnapshot(snapshot);
+    throw;
+  }
+  run.console.Message("tslctl: saved what the " + what + " replaces in the snapshot " + snapshot.dir.string());
+  return snapshot;
+}
+
+void KeepSnapshot(const SavedSnapshot& snapshot) { PruneSnapshots(snapshot.dir); }
+
+void DropSnapshot(const SavedSnapshot& snapshot) {
+  std::error_code ignored;
+  fs::remove_all(snapshot.dir, ignored);
 }
 
 void TellSnapshot(Run& run, const Options& options, const std::optional<SavedSnapshot>& snapshot) {
@@ -289,11 +345,27 @@ void TellSnapshot(Run& run, const Options& options, const std::optional<SavedSna
                       "; to put it back: " + PutBackCommand(options, *snapshot));
 }
 
+void RequireAnswerer(const Options& options, const std::string& command) {
+  if (options.yes || options.dryRun || isatty(STDIN_FILENO) == 1) return;
+  throw CFailure(command + ": refusing to " + command + " without a terminal to confirm on; add --yes (or --dry-run "
+                 "to see what it would change)", kExitUsage);
+}
+
+bool GoAhead(const Options& options, const std::string& heading, const std::vector<std::string>& lines) {
+  if (options.dryRun) {
+    std::printf("%s (dry run: nothing is changed)\n", heading.c_str());
+    for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+    return false;
+  }
+  if (options.yes) return true;
+  std::string question = heading;
+  for (const std::string& line : lines) question += "\n  " + line;
+  return Confirmed(options, options.command, question + "\nGo ahead?");
+}
+
 bool Confirmed(const Options& options, const std::string& command, const std::string& question) {
   if (options.yes) return true;
-  if (isatty(STDIN_FILENO) != 1) {
-    throw CFailure(command + ": refusing to " + command + " without a terminal to confirm on; add --yes", kExitUsage);
-  }
+  RequireAnswerer(options, command);
   std::fprintf(stderr, "%s %s [y/N] ", question.c_str(),
                options.noSnapshot ? "This cannot be undone." : "A snapshot is saved first.");
   std::string answer;
@@ -343,8 +415,8 @@ int Backup(const Options& options) {
     run.console.Message("tslctl: nothing written to " + dir.string());
     return status;
   }
-  const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
-  const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false);
+  const std::vector<LONG> inMemory = run.ReadItems(items);
+  const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false, "backup");
   folders.Keep();
   std::vector<LONG> read;
   std::copy_if(inMemory.begin(), inMemory.end(), std::back_inserter(read), [](LONG i) { return i != 0; });
@@ -361,28 +433,295 @@ int Backup(const Options& options) {
   return run.ItemStatus("read from the phone");
 }
 
+// What a restore writes, leaf by leaf.
+struct RestorePlan {
+  std::vector<LONG> write;        // held by the backup and chosen
+  std::vector<LONG> erase;        // chosen, not held, and to be emptied (--erase-missing)
+  std::vector<LONG> failed;       // the backup's read of them failed: never touched
+  std::vector<LONG> notHeld;      // below a chosen item, not in the backup: left as they are
+  std::vector<LONG> unsupported;  // held, but the phone has no place for them
+};
+
+// The leaves the backup's chosen files hold: as their manifest recorded them, else (a folder the
+// engine or `import` wrote) those the files have records of.
+void HeldByFiles(const fs::path& dir, const std::vector<ChosenFile>& files, const std::optional<Manifest>& manifest,
+                 std::vector<LONG>& held, std::vector<LONG>& failed) {
+  for (const ChosenFile& file : files) {
+    const ManifestFile* entry = manifest ? manifest->Find(file.name) : nullptr;
+    if (entry != nullptr && entry->knowsItems) {
+      held.insert(held.end(), entry->whole.begin(), entry->whole.end());
+      // A partial file is chosen only with --partial: what it read with errors goes too.
+      held.insert(held.end(), entry->partialItems.begin(), entry->partialItems.end());
+      failed.insert(failed.end(), entry->failed.begin(), entry->failed.end());
+      continue;
+    }
+    try {
+      for (const LONG leaf : HeldLeaves(tslformat::ReadBackupFile(dir / file.name))) held.push_back(leaf);
+    } catch (const tslformat::CFormatError& e) {
+      throw CFailure(std::string("restore: ") + e.what() + "; nothing was written to the phone");
+    }
+  }
+}
+
+bool Has(const std::vector<LONG>& list, LONG item) { return std::find(list.begin(), list.end(), item) != list.end(); }
+
+RestorePlan PlanRestore(const Options& options, const fs::path& dir, const std::vector<ChosenFile>& files,
+                        const std::optional<Manifest>& manifest) {
+  RestorePlan plan;
+  std::vector<LONG> held;
+  HeldByFiles(dir, files, manifest, held, plan.failed);
+  if (!options.hasItems) {
+    plan.write = LeavesOf({TSL_ENG_ITEM_PHONE});
+    std::erase_if(plan.write, [&](LONG leaf) { return !Has(held, leaf); });
+    return plan;
+  }
+  for (const LONG named : ItemsOption(options, {})) {
+    const std::vector<LONG> leaves = LeavesOf({named});
+    const bool holdsAny = std::any_of(leaves.begin(), leaves.end(), [&](LONG l) { return Has(held, l); });
+    if (!holdsAny && !options.eraseMissing) {
+      throw CFailure("restore: the backup in " + dir.string() + " does not hold " + ItemName(named) +
+                         ", so restoring it would only empty it on the phone; add --erase-missing if that is meant",
+                     kExitUsage);
+    }
+    for (const LONG leaf : leaves) {
+      std::vector<LONG>& list = Has(held, leaf)          ? plan.write
+                                : Has(plan.failed, leaf) ? plan.failed
+                                : options.eraseMissing   ? plan.erase
+                                                         : plan.notHeld;
+      if (!Has(list, leaf)) list.push_back(leaf);
+    }
+  }
+  return plan;
+}
+
+// One line per item the person is shown: "contacts: 12 on the phone will be replaced by 2 from the backup".
+std::vector<std::string> ReplaceLines(const std::vector<LONG>& leaves, const RecordCounts* phone,
+                                      const RecordCounts& backup, const std::string& source) {
+  std::vector<std::string> lines;
+  for (const LONG item : ListedItems(leaves)) {
+    const std::size_t onPhone = phone ? CountFor(*phone, item) : 0, inBackup = CountFor(backup, item);
+    // An item held in the fields of another's records (a caller group's icon) has no count of its own.
+    if (onPhone == 0 && inBackup == 0) {
+      lines.push_back(ItemName(item) + ": what the phone holds will be replaced by what " + source + " holds");
+      continue;
+    }
+    const std::string from = std::to_string(inBackup) + " from " + source;
+    lines.push_back(ItemName(item) + ": " +
+                    (phone ? std::to_string(onPhone) + " on the phone will be replaced by " + from
+                           : "what the phone holds will be replaced by " + from));
+  }
+  return lines;
+}
+
+// The backup's files merged into the phone's (read into `phoneDir` before the change): added to
+// them (--add), or replacing the chosen items while the phone's records of the others stay,
+// written into `mergedDir` with the sound files they name. Returns the lines that say, item by
+// item, what is added.
+std::vector<std::string> MergeFiles(const fs::path& dir, const std::vector<ChosenFile>& files, const fs::path& phoneDir,
+                                    const fs::path& mergedDir, const std::vector<LONG>& leaves, bool add,
+                                    std::vector<ChosenFile>& merged) {
+  std::error_code error;
+  fs::create_directories(mergedDir, error);
+  std::map<LONG, std::size_t> added, already, replaced;
+  for (const ChosenFile& file : files) {
+    if (std::none_of(leaves.begin(), leaves.end(), [&](LONG l) { return IsInSubtree(l, file.item); })) continue;
+    const std::string name = BackupFileName(file.item);
+    std::vector<tslformat::Record> phone, backup;
+    try {
+      if (fs::exists(phoneDir / name, error)) phone = tslformat::ReadBackupFile(phoneDir / name);
+      backup = tslformat::ReadBackupFile(dir / file.name);
+    } catch (const tslformat::CFormatError& e) {
+      throw CFailure(std::string("restore: ") + e.what() + "; nothing was written to the phone");
+    }
+    MergedRecords result = MergeRecords(phone, backup, leaves, add);
+    for (const auto& [item, n] : result.added) added[item] += n;
+    for (const auto& [item, n] : result.already) already[item] += n;
+    for (const auto& [item, n] : result.replaced) replaced[item] += n;
+    // The sound files the records name come along from where each record came from; a backup's
+    // file of a name the phone's already uses, with other bytes, gets a name of its own.
+    for (std::size_t i = 0; i < result.records.size(); ++i) {
+      for (tslformat::Value& value : result.records[i].values) {
+        if (value.pit != PIT_VOICE_MEMO_FILENAME) continue;
+        const std::string sound = Utf16ToUtf8(tslformat::UnescapeText(value.text));
+        if (sound.empty() || sound.find('/') != std::string::npos || sound == "." || sound == "..") continue;
+        const fs::path source = (result.fromBackup[i] ? dir : phoneDir) / sound;
+        std::string target = sound;
+        for (int n = 2; fs::exists(mergedDir / target, error); ++n) {
+          const fs::path stem = fs::path(sound).stem(), ext = fs::path(sound).extension();
+          target = stem.string() + " (" + std::to_string(n) + ")" + ext.string();
+        }
+        fs::copy_file(source, mergedDir / target, error);
+        if (error) throw CFailure("restore: cannot take the sound file " + source.string() + ": " + error.message());
+        if (target != sound) value.text = tslformat::EscapeText(Utf8ToUtf16(target));
+      }
+    }
+    try {
+      tslformat::WriteFileAtomically(mergedDir / name, tslformat::EncodeBackupFile(result.records),
+                                     fs::perms::owner_read | fs::perms::owner_write);
+    } catch (const tslformat::CFormatError& e) {
+      throw CFailure(e.what());
+    }
+    merged.push_back({file.item, name});
+  }
+  std::vector<std::string> lines;
+  for (const LONG item : ListedItems(leaves)) {
+    const auto sum = [&](const std::map<LONG, std::size_t>& counts) {
+      std::size_t n = 0;
+      for (const auto& [of, count] : counts) {
+        if (IsInSubtree(of, item) || IsInSubtree(item, of)) n += count;
+      }
+      return n;
+    };
+    const std::size_t a = sum(added), same = sum(already), r = sum(replaced);
+    if (a + same > 0 || (r == 0 && !IsCollection(item))) {
+      lines.push_back(ItemName(item) + ": " + std::to_string(a) + " added from the backup, " + std::to_string(same) +
+                      " already on the phone");
+    }
+    if (r > 0) lines.push_back(ItemName(item) + ": " + std::to_string(r) + " on the phone replaced by the backup's");
+  }
+  return lines;
+}
+
 int Restore(const Options& options) {
   const fs::path dir = options.args[0];
-  std::vector<LONG> items = ItemsOption(options, {});
+  // A folder that is not there is said to be missing, not to lack its manifest.
+  if (std::error_code error; !fs::is_directory(dir, error)) throw NoBackupFiles(dir);
+  const std::optional<Manifest> manifest = ReadManifest(dir);
   std::vector<std::string> leftOut;
-  const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial, leftOut);
+  const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial, leftOut, manifest);
+  RestorePlan plan = PlanRestore(options, dir, files, manifest);
+  RequireAnswerer(options, "restore");
   Run run(options);
-  if (!options.hasItems) {
-    for (const ChosenFile& file : files) items.push_back(file.item);
+  const std::vector<LONG> support = run.Query(&ITSLEngine::QuerySupport, TSL_ENG_ITEM_PHONE);
+  for (std::vector<LONG>* list : {&plan.write, &plan.erase}) {
+    for (const LONG leaf : *list) {
+      if (!Has(support, leaf)) plan.unsupported.push_back(leaf);
+    }
+    std::erase_if(*list, [&](LONG leaf) { return !Has(support, leaf); });
   }
+  if (!plan.failed.empty()) {
+    run.console.Message("tslctl: not restored: " + Names(Condensed(plan.failed)) +
+                        " (the backup could not read it from its phone); it stays on the phone as it is");
+  }
+  if (!plan.notHeld.empty()) {
+    run.console.Message("tslctl: not in the backup, so left as it is on the phone: " + Names(Condensed(plan.notHeld)));
+  }
+  if (!plan.unsupported.empty()) {
+    run.console.Message("tslctl: not written, as this phone has no place for it: " + Names(Condensed(plan.unsupported)));
+  }
+  if (plan.write.empty() && plan.erase.empty()) {
+    throw CFailure("restore: the backup in " + dir.string() + " holds nothing this phone can take; nothing was written");
+  }
+  // A contact's caller group is written only with the caller groups, and a write of both clears
+  // the groups' icons: what the backup does not hold of them is written back as the phone holds
+  // it, so that no contact loses its group and no group its icon.
+  const bool writesContacts = std::any_of(plan.write.begin(), plan.write.end(), [](LONG l) {
+    return IsInSubtree(l, TSL_ENG_ITEM_CONTACTS) || l == TSL_ENG_ITEM_CALLERGROUPS;
+  });
+  std::vector<LONG> companions;
+  for (const LONG companion : {TSL_ENG_ITEM_CALLERGROUPS, TSL_ENG_ITEM_CALLERGROUPS_ICON}) {
+    if (writesContacts && !Has(plan.write, companion) && Has(support, companion)) companions.push_back(companion);
+  }
+  std::vector<LONG> changed = plan.write;
+  changed.insert(changed.end(), plan.erase.begin(), plan.erase.end());
+  changed.insert(changed.end(), companions.begin(), companions.end());
+  const std::vector<LONG> changedItems = Condensed(LeavesOf(changed));
+  std::vector<LONG> written = plan.write;
+  written.insert(written.end(), companions.begin(), companions.end());
+
+  // What the phone holds of it now: in the snapshot, or (a dry run, or no snapshot but a question
+  // to ask) read into a work folder.
   std::optional<SavedSnapshot> snapshot;
-  if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "restore");
-  run.LoadFiles(dir, files);
-  run.Select(items);
-  const int status = run.Task(&ITSLEngine::WritePhone, "the write");
-  if (status != kExitOk) {
-    TellSnapshot(run, options, snapshot);
-    return status;
+  std::unique_ptr<CWorkFolder> work;
+  std::optional<fs::path> phoneDir;
+  const bool ask = !options.yes && !options.dryRun;
+  const bool merge = options.add || !companions.empty();
+  if (!options.noSnapshot && !options.dryRun) {
+    snapshot = TakeSnapshot(run, changedItems, "restore");
+    phoneDir = snapshot->dir;
   }
-  run.console.Summary("Wrote " + Names(items) + " to the phone; " + std::to_string(run.console.ItemErrors()) +
-                      " error(s)");
+  if (!phoneDir && (options.dryRun || ask || merge)) {
+    work = std::make_unique<CWorkFolder>();
+    phoneDir = work->Path() / "phone";
+    ReadBeforeChange(run, *phoneDir, changedItems, "restore");
+  }
+  std::vector<std::string> lines;
+  std::vector<ChosenFile> toLoad = files;
+  fs::path loadDir = dir;
+  if (merge) {
+    if (!work) work = std::make_unique<CWorkFolder>();
+    toLoad.clear();
+    loadDir = work->Path() / "merged";
+    lines = MergeFiles(dir, files, *phoneDir, loadDir, plan.write, options.add, toLoad);
+  }
+  if (!options.add) {
+    std::optional<RecordCounts> phoneCounts;
+    if (phoneDir) phoneCounts = CountFolder(*phoneDir);
+    lines = ReplaceLines(plan.write, phoneCounts ? &*phoneCounts : nullptr, CountFolder(dir, options.partial),
+                         "the backup");
+  }
+  if (phoneDir) {
+    const RecordCounts phoneCounts = CountFolder(*phoneDir);
+    for (const LONG item : ListedItems(plan.erase)) {
+      lines.push_back(ItemName(item) + ": " + std::to_string(CountFor(phoneCounts, item)) +
+                      " on the phone will be erased (not in the backup; --erase-missing)");
+    }
+  }
+  const std::string heading = options.add ? "Add to the phone from " + dir.string() + ":"
+                                          : "Replace on the phone from " + dir.string() + ":";
+  if (!GoAhead(options, heading, lines)) {
+    if (snapshot) DropSnapshot(*snapshot);
+    if (options.dryRun) return kExitOk;
+    std::fprintf(stderr, "Nothing restored.\n");
+    return kExitFailure;
+  }
+  if (snapshot) KeepSnapshot(*snapshot);
+
+  if (!plan.erase.empty()) {
+    Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
+    run.Select(Condensed(plan.erase));
+    if (const int status = run.Task(&ITSLEngine::ErasePhone, "the erase"); status != kExitOk) {
+      TellSnapshot(run, options, snapshot);
+      return status;
+    }
+  }
+  if (!plan.write.empty()) {
+    run.LoadFiles(loadDir, toLoad);
+    Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
+    run.Select(Condensed(written));
+    if (const int status = run.Task(&ITSLEngine::WritePhone, "the write"); status != kExitOk) {
+      TellSnapshot(run, options, snapshot);
+      return status;
+    }
+  }
+  run.console.Summary((plan.write.empty() ? std::string("Wrote nothing") : "Wrote " + Names(Condensed(plan.write))) +
+                      " to the phone" +
+                      (plan.erase.empty() ? std::string() : "; erased " + Names(Condensed(plan.erase))) + "; " +
+                      std::to_string(run.console.ItemErrors()) + " error(s)");
+  if (options.add && run.console.ItemErrors() == 0) {
+    for (const std::string& line : lines) run.console.Summary("  " + line);
+    // The write erases first: what of the phone's own records it could not carry back is named.
+    Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
+    run.Select(Condensed(written));
+    if (run.Task(&ITSLEngine::ReadPhone, "the check of the phone") == kExitOk) {
+      const fs::path written = work->Path() / "written";
+      SaveBackup(run, written, run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true, "restore");
+      std::vector<std::string> differences;
+      for (const ChosenFile& file : toLoad) {
+        for (std::string& line : CompareBackupFile(loadDir, written, file.name)) differences.push_back(std::move(line));
+      }
+      if (!differences.empty()) {
+        run.console.Summary("Not on the phone as it was merged (the phone does not keep these):");
+        for (const std::string& line : differences) run.console.Summary("  " + line);
+      }
+    }
+  }
   const int result = run.ItemStatus("written to the phone");
-  if (result != kExitOk) TellSnapshot(run, options, snapshot);
+  if (result != kExitOk) {
+    TellSnapshot(run, options, snapshot);
+  } else if (snapshot) {
+    run.console.Summary("To undo: " + PutBackCommand(options, *snapshot));
+  }
   if (!leftOut.empty()) {
     run.console.Message("tslctl: not restored: " + Join(leftOut) + " (partial; add --partial to restore it)");
     return kExitFailure;
@@ -392,13 +731,34 @@ int Restore(const Options& options) {
 
 int Erase(const Options& options) {
   const std::vector<LONG> items = ItemsOption(options, {});
-  if (!Confirmed(options, "erase", "Erase " + Names(items) + " on the phone?")) {
+  RequireAnswerer(options, "erase");
+  Run run(options);
+  std::optional<SavedSnapshot> snapshot;
+  std::unique_ptr<CWorkFolder> work;
+  std::optional<fs::path> phoneDir;
+  if (!options.noSnapshot && !options.dryRun) {
+    snapshot = TakeSnapshot(run, items, "erase");
+    phoneDir = snapshot->dir;
+  } else if (options.dryRun || !options.yes) {
+    work = std::make_unique<CWorkFolder>();
+    phoneDir = work->Path() / "phone";
+    ReadBeforeChange(run, *phoneDir, items, "erase");
+  }
+  std::vector<std::string> lines;
+  if (phoneDir) {
+    const RecordCounts counts = CountFolder(*phoneDir);
+    for (const LONG item : ListedItems(LeavesOf(items))) {
+      lines.push_back(ItemName(item) + ": " + std::to_string(CountFor(counts, item)) + " on the phone will be erased");
+    }
+  }
+  if (!GoAhead(options, "Erase on the phone:", lines)) {
+    if (snapshot) DropSnapshot(*snapshot);
+    if (options.dryRun) return kExitOk;
     std::fprintf(stderr, "Nothing erased.\n");
     return kExitFailure;
   }
-  Run run(options);
-  std::optional<SavedSnapshot> snapshot;
-  if (!options.noSnapshot) snapshot = TakeSnapshot(run, items, "erase");
+  if (snapshot) KeepSnapshot(*snapshot);
+  Check(run.Engine().Select(TSL_ENG_ITEM_PHONE, VARIANT_FALSE), "cannot clear the selection");
   run.Select(items);
   const int status = run.Task(&ITSLEngine::ErasePhone, "the erase");
   if (status != kExitOk) {
@@ -407,10 +767,43 @@ int Erase(const Options& options) {
   }
   run.console.Summary("Erased " + Names(items) + " on the phone; " + std::to_string(run.console.ItemErrors()) +
                       " error(s)");
-  if (snapshot) run.console.Summary("To undo: " + PutBackCommand(options, *snapshot));
   const int result = run.ItemStatus("erased on the phone");
-  if (result != kExitOk) TellSnapshot(run, options, snapshot);
+  if (result != kExitOk) {
+    TellSnapshot(run, options, snapshot);
+  } else if (snapshot) {
+    run.console.Summary("To undo: " + PutBackCommand(options, *snapshot));
+  }
   return result;
+}
+
+// The snapshots kept, newest first, each with what it holds and how to put it back.
+int Snapshots(const Options& options) {
+  struct Kept {
+    fs::path dir;
+    Manifest manifest;
+  };
+  std::vector<Kept> kept;
+  for (const fs::path& dir : SnapshotFolders()) {
+    try {
+      if (std::optional<Manifest> manifest = ReadManifest(dir)) kept.push_back({dir, std::move(*manifest)});
+    } catch (const CFailure& failure) {
+      std::fprintf(stderr, "tslctl: warning: %s\n", failure.what());
+    }
+  }
+  if (kept.empty()) {
+    if (!options.quiet) std::printf("No snapshots in %s\n", SnapshotRoot().c_str());
+    return kExitOk;
+  }
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    std::vector<LONG> leaves;
+    for (const ManifestFile& file : it->manifest.files) leaves.insert(leaves.end(), file.whole.begin(), file.whole.end());
+    const SavedSnapshot snapshot{it->dir, Condensed(leaves)};
+    std::printf("%s  before %s  %s (%s): %s\n  %s\n  to put it back: %s\n", it->manifest.date.c_str(),
+                it->manifest.command.empty() ? "a change" : it->manifest.command.c_str(),
+                it->manifest.productCode.c_str(), it->manifest.phoneId.c_str(), Names(snapshot.items).c_str(),
+                it->dir.c_str(), PutBackCommand(options, snapshot).c_str());
+  }
+  return kExitOk;
 }
 
 // Checks a backup without a phone: every file its manifest names, complete and partial.
@@ -503,6 +896,7 @@ int RunCommand(const Options& options) {
   if (c == "restore") return Restore(options);
   if (c == "erase") return Erase(options);
   if (c == "verify") return Verify(options);
+  if (c == "snapshots") return Snapshots(options);
   if (c == "support") return Support(options);
   if (c == "memory") return Memory(options);
   if (c == "clock") return Clock(options);

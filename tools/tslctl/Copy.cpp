@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tslctl/BackupComparison.h"
+#include "tslctl/BackupContents.h"
 #include "tslctl/Install.h"
 #include "tslctl/Interrupt.h"
 #include "tslctl/Run.h"
@@ -15,28 +16,6 @@ namespace fs = std::filesystem;
 namespace tslctl {
 
 namespace {
-
-// A folder of its own for what the copy reads from both phones, gone at the end: it holds their
-// settings, passwords among them, so only its owner may enter it.
-class CWorkFolder {
- public:
-  CWorkFolder() {
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "tslctl-copy-XXXXXX").string();
-    if (error || mkdtemp(pattern.data()) == nullptr) throw CFailure("cannot create a folder for the copy in " + pattern);
-    path_ = pattern;
-  }
-  ~CWorkFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  CWorkFolder(const CWorkFolder&) = delete;
-  CWorkFolder& operator=(const CWorkFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Both phones stay this program's for the whole copy, across its switches from one to the other.
 class CHeldPhones {
@@ -62,37 +41,12 @@ class CHeldPhones {
   std::vector<fs::path> images_;
 };
 
-bool IsLeaf(LONG id) {
-  const auto catalogue = Catalogue();
-  return std::none_of(catalogue.begin(), catalogue.end(), [&](const CatalogueItem& item) { return item.parent == id; });
-}
-
-bool InAny(LONG item, const std::vector<LONG>& roots) {
-  return std::any_of(roots.begin(), roots.end(), [&](LONG root) { return IsInSubtree(item, root); });
-}
-
 // The catalogue's leaves below `chosen` for which `keep` holds, in catalogue order.
 template <class Keep>
 std::vector<LONG> Leaves(const std::vector<LONG>& chosen, Keep keep) {
-  std::vector<LONG> leaves;
-  for (const CatalogueItem& item : Catalogue()) {
-    if (IsLeaf(item.id) && InAny(item.id, chosen) && keep(item.id)) leaves.push_back(item.id);
-  }
+  std::vector<LONG> leaves = LeavesOf(chosen);
+  std::erase_if(leaves, [&](LONG id) { return !keep(id); });
   return leaves;
-}
-
-// The fewest items that select exactly `leaves`: an item whose leaves are all there stands for them.
-std::vector<LONG> Condensed(const std::vector<LONG>& leaves) {
-  const std::set<LONG> wanted(leaves.begin(), leaves.end());
-  std::vector<LONG> items;
-  for (const CatalogueItem& item : Catalogue()) {
-    if (InAny(item.id, items)) continue;
-    const std::vector<LONG> below = Leaves({item.id}, [](LONG) { return true; });
-    if (!below.empty() && std::all_of(below.begin(), below.end(), [&](LONG l) { return wanted.count(l) != 0; })) {
-      items.push_back(item.id);
-    }
-  }
-  return items;
 }
 
 // The switch from one phone to the other: the removal it makes is no news to the person.
@@ -118,11 +72,7 @@ int Copy(const Options& options) {
   if (madeCopy && !options.quiet) std::fprintf(stderr, "tslctl: first use: made the phone %s from the demo phone\n", to.c_str());
   std::error_code error;
   if (fs::equivalent(from, to, error)) throw CFailure("copy: --from and --to name the same phone, " + to.string(), kExitUsage);
-  if (!Confirmed(options, "copy", "Copy " + Names(chosen) + " from the phone " + from.string() + " onto the phone " +
-                                      to.string() + ", replacing what it holds of them?")) {
-    std::fprintf(stderr, "Nothing copied.\n");
-    return kExitFailure;
-  }
+  RequireAnswerer(options, "copy");
   // The session starts on the first phone; the second one is named for the put-back command.
   Options first = options;
   first.phone = from.string();
@@ -146,8 +96,18 @@ int Copy(const Options& options) {
     throw CFailure("copy: the two phones have none of " + Names(chosen) + " in common; nothing was copied");
   }
 
+  // What the second phone holds of them now: in the snapshot, or (a dry run, or no snapshot but a
+  // question to ask) in the work folder.
+  const CWorkFolder work;
   std::optional<SavedSnapshot> snapshot;
-  if (!options.noSnapshot) snapshot = TakeSnapshot(run, Condensed(items), "copy");
+  std::optional<fs::path> currentDir;
+  if (!options.noSnapshot && !options.dryRun) {
+    snapshot = TakeSnapshot(run, Condensed(items), "copy");
+    currentDir = snapshot->dir;
+  } else if (options.dryRun || !options.yes) {
+    currentDir = work.Path() / "current";
+    ReadBeforeChange(run, *currentDir, Condensed(items), "copy");
+  }
 
   // Also read is what the second phone has no place for, so that the summary can name what of it
   // the first phone holds.
@@ -163,21 +123,43 @@ int Copy(const Options& options) {
   std::vector<LONG> errors = run.console.ErrorItems();
   errors.erase(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore));
   std::erase_if(errors, [&](LONG e) { return InAny(e, onlyFirst); });  // not written anyway
-  const std::vector<LONG> inMemory = run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
-  // A part read with errors would replace a whole part on the second phone with a piece of one.
+  const std::vector<LONG> inMemory = run.ReadItems(read);
+  // Only what the first phone's read holds whole is written: an item read with errors would
+  // replace the second phone's with a piece of it (unless --partial), and one whose read failed
+  // would only empty it there.
   std::vector<LONG> leftOut;
-  for (const BackupFile& part : BackupFiles()) {
-    const bool hadErrors = std::any_of(errors.begin(), errors.end(), [&](LONG e) { return IsInSubtree(e, part.item); });
-    if (hadErrors && !options.partial) leftOut.push_back(part.item);
-  }
-  std::erase_if(items, [&](LONG id) { return InAny(id, leftOut); });
-  const CWorkFolder work;
-  SaveBackup(run, work.Path() / "read", inMemory, {}, true);
+  std::erase_if(items, [&](LONG id) {
+    const bool read = std::find(inMemory.begin(), inMemory.end(), id) != inMemory.end();
+    const bool hadErrors = std::any_of(errors.begin(), errors.end(), [&](LONG e) { return e >= 0 && IsInSubtree(id, e); });
+    const bool drop = hadErrors && (!read || !options.partial);
+    if (drop) leftOut.push_back(id);
+    return drop;
+  });
+  SaveBackup(run, work.Path() / "read", inMemory, {}, true, "copy");
   if (items.empty() || Interrupted()) {
+    if (snapshot) DropSnapshot(*snapshot);
     run.console.Message("tslctl: nothing was changed on " + to.string() +
-                        (Interrupted() ? "" : ": every part had read errors (add --partial to copy them anyway)"));
+                        (Interrupted() ? "" : ": every item had read errors (add --partial to copy them anyway)"));
     return Interrupted() ? kExitInterrupted : kExitFailure;
   }
+  std::vector<std::string> lines;
+  const RecordCounts fromCounts = CountFolder(work.Path() / "read");
+  std::optional<RecordCounts> currentCounts;
+  if (currentDir) currentCounts = CountFolder(*currentDir);
+  for (const LONG item : ListedItems(items)) {
+    const std::string fromText = std::to_string(CountFor(fromCounts, item)) + " from " + from.string();
+    lines.push_back(ItemName(item) + ": " +
+                    (currentCounts ? std::to_string(CountFor(*currentCounts, item)) + " on " + to.string() +
+                                         " will be replaced by " + fromText
+                                   : "what " + to.string() + " holds will be replaced by " + fromText));
+  }
+  if (!GoAhead(options, "Copy onto the phone " + to.string() + ":", lines)) {
+    if (snapshot) DropSnapshot(*snapshot);
+    if (options.dryRun) return kExitOk;
+    std::fprintf(stderr, "Nothing copied.\n");
+    return kExitFailure;
+  }
+  if (snapshot) KeepSnapshot(*snapshot);
 
   SwitchTo(run, to);
   SelectOnly(run, items);
@@ -194,7 +176,7 @@ int Copy(const Options& options) {
     TellSnapshot(run, second, snapshot);
     return status;
   }
-  SaveBackup(run, work.Path() / "written", run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true);
+  SaveBackup(run, work.Path() / "written", run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), {}, true, "copy");
   std::vector<std::string> differences;
   for (const BackupFile& part : BackupFiles()) {
     if (std::none_of(items.begin(), items.end(), [&](LONG i) { return IsInSubtree(i, part.item); })) continue;
@@ -223,7 +205,9 @@ int Copy(const Options& options) {
   }
   int result = run.ItemStatus("copied");
   if (!leftOut.empty()) {
-    run.console.Message("tslctl: not copied: " + Names(leftOut) + " (read with errors; add --partial to copy it anyway)");
+    run.console.Message("tslctl: not copied: " + Names(Condensed(leftOut)) +
+                        " (read with errors; its data on the second phone stays as it is" +
+                        (options.partial ? ")" : "; add --partial to copy what was read of it)"));
     result = kExitFailure;
   }
   if (result != kExitOk) {

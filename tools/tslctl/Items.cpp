@@ -99,6 +99,52 @@ bool IsInSubtree(LONG item, LONG root) {
   return false;
 }
 
+bool InAny(LONG item, const std::vector<LONG>& roots) {
+  return std::any_of(roots.begin(), roots.end(), [&](LONG root) { return IsInSubtree(item, root); });
+}
+
+bool IsLeaf(LONG id) {
+  const auto catalogue = Catalogue();
+  return std::none_of(catalogue.begin(), catalogue.end(), [&](const CatalogueItem& item) { return item.parent == id; });
+}
+
+std::vector<LONG> LeavesOf(const std::vector<LONG>& chosen) {
+  std::vector<LONG> leaves;
+  for (const CatalogueItem& item : Catalogue()) {
+    if (IsLeaf(item.id) && InAny(item.id, chosen)) leaves.push_back(item.id);
+  }
+  return leaves;
+}
+
+std::vector<LONG> Condensed(const std::vector<LONG>& leaves) {
+  std::vector<LONG> items;
+  for (const CatalogueItem& item : Catalogue()) {
+    if (InAny(item.id, items)) continue;
+    const std::vector<LONG> below = LeavesOf({item.id});
+    if (!below.empty() && std::all_of(below.begin(), below.end(), [&](LONG l) {
+          return std::find(leaves.begin(), leaves.end(), l) != leaves.end();
+        })) {
+      items.push_back(item.id);
+    }
+  }
+  return items;
+}
+
+std::vector<LONG> ListedItems(const std::vector<LONG>& leaves) {
+  std::vector<LONG> listed;
+  for (const LONG item : Condensed(leaves)) {
+    const CatalogueItem* node = FindItem(item);
+    if (node->depth >= 2) {
+      listed.push_back(item);
+      continue;
+    }
+    for (const CatalogueItem& child : Catalogue()) {
+      if (child.depth == 2 && IsInSubtree(child.id, item)) listed.push_back(child.id);
+    }
+  }
+  return listed;
+}
+
 std::span<const BackupFile> BackupFiles() { return tsleng::kBackupFiles; }
 
 const char* BackupFileName(LONG item) {

@@ -37,6 +37,17 @@ bool ParseItemList(std::string_view list, std::vector<LONG>& items, std::string&
 
 // Whether `item` is `root` or lies below it.
 bool IsInSubtree(LONG item, LONG root);
+// Whether `item` lies in the subtree of any of `roots`.
+bool InAny(LONG item, const std::vector<LONG>& roots);
+// Whether the item has no items below it.
+bool IsLeaf(LONG id);
+// The catalogue's leaves below any of `chosen`, in catalogue order.
+std::vector<LONG> LeavesOf(const std::vector<LONG>& chosen);
+// The fewest items that select exactly `leaves`: an item whose leaves are all there stands for them.
+std::vector<LONG> Condensed(const std::vector<LONG>& leaves);
+// `leaves` condensed, but never above the items of a part (contacts, not the phonebook), as a
+// person is shown what a change replaces.
+std::vector<LONG> ListedItems(const std::vector<LONG>& leaves);
 
 using BackupFile = tsleng::BackupFileRow;
 // The backup file of each top-level item, in catalogue order.

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "tslctl/Failure.h"
+#include "tslctl/Items.h"
 #include "tslctl/Sha256.h"
 #include "tslformat/BackupFormat.h"
 
@@ -17,10 +19,36 @@ namespace tslctl {
 
 namespace {
 
+Json ItemNames(const std::vector<LONG>& items) {
+  Json names = Json::array();
+  for (const LONG item : items) names.push_back(ItemName(item));
+  return names;
+}
+
+std::vector<LONG> ItemsFrom(const Json& entry, const char* key, const fs::path& path) {
+  std::vector<LONG> items;
+  if (!entry.contains(key)) return items;
+  if (!entry[key].is_array()) throw CFailure(path.string() + ": \"" + key + "\" must be a list of items");
+  for (const Json& name : entry[key]) {
+    const std::optional<LONG> item = name.is_string() ? ParseItem(name.get<std::string>()) : std::nullopt;
+    if (!item || FindItem(*item) == nullptr) {
+      throw CFailure(path.string() + ": \"" + key + "\" names " + name.dump() + ", which is no engine item");
+    }
+    items.push_back(*item);
+  }
+  return items;
+}
+
 Json ToJson(const std::vector<ManifestFile>& files) {
   Json list = Json::array();
   for (const ManifestFile& f : files) {
-    list.push_back({{"name", f.name}, {"size", f.size}, {"sha256", f.sha256}, {"part", f.part}});
+    Json entry = {{"name", f.name}, {"size", f.size}, {"sha256", f.sha256}, {"part", f.part}};
+    if (f.knowsItems) {
+      entry["items"] = ItemNames(f.whole);
+      entry["partialItems"] = ItemNames(f.partialItems);
+      entry["failedItems"] = ItemNames(f.failed);
+    }
+    list.push_back(std::move(entry));
   }
   return list;
 }
@@ -43,6 +71,10 @@ std::vector<ManifestFile> FilesFrom(const Json& list, const fs::path& path) {
     f.size = entry["size"].get<std::uintmax_t>();
     f.sha256 = entry["sha256"].get<std::string>();
     f.part = entry.value("part", f.name);
+    f.knowsItems = entry.contains("items");
+    f.whole = ItemsFrom(entry, "items", path);
+    f.partialItems = ItemsFrom(entry, "partialItems", path);
+    f.failed = ItemsFrom(entry, "failedItems", path);
     // The names are joined to the backup's folder: nothing may lead out of it.
     if (f.name.empty() || f.name == "." || f.name == ".." || f.name.find('/') != std::string::npos ||
         !IsHexDigest(f.sha256)) {
@@ -76,6 +108,10 @@ const ManifestFile* Manifest::Find(const std::string& name) const {
   return nullptr;
 }
 
+ManifestFile* Manifest::Find(const std::string& name) {
+  return const_cast<ManifestFile*>(std::as_const(*this).Find(name));
+}
+
 bool Manifest::IsPartial(const std::string& name) const {
   return std::any_of(partial.begin(), partial.end(), [&](const ManifestFile& f) { return f.name == name; });
 }
@@ -101,6 +137,7 @@ std::optional<Manifest> ReadManifest(const fs::path& dir) {
   manifest.date = text("date");
   manifest.productCode = text("productCode");
   manifest.phoneId = text("phoneId");
+  manifest.command = text("command");
   manifest.files = FilesFrom(json.value("files", Json::array()), path);
   manifest.partial = FilesFrom(json.value("partial", Json::array()), path);
   return manifest;
@@ -111,6 +148,7 @@ void WriteManifest(const fs::path& dir, const Manifest& manifest, fs::perms mode
                      {"date", manifest.date},
                      {"productCode", manifest.productCode},
                      {"phoneId", manifest.phoneId},
+                     {"command", manifest.command},
                      {"files", ToJson(manifest.files)},
                      {"partial", ToJson(manifest.partial)}};
   try {
@@ -123,7 +161,12 @@ void WriteManifest(const fs::path& dir, const Manifest& manifest, fs::perms mode
 ManifestFile DescribeFile(const fs::path& dir, const std::string& name, const std::string& part) {
   FileDigest digest;
   if (!DigestFile(dir / name, digest)) throw CFailure("cannot read " + (dir / name).string());
-  return {name, digest.size, digest.sha256, part};
+  ManifestFile entry;
+  entry.name = name;
+  entry.size = digest.size;
+  entry.sha256 = digest.sha256;
+  entry.part = part;
+  return entry;
 }
 
 std::string CheckFile(const fs::path& dir, const ManifestFile& file) {

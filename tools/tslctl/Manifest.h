@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace tslctl {
 
 inline constexpr const char* kManifestName = "backup.json";
@@ -18,6 +20,13 @@ struct ManifestFile {
   std::uintmax_t size = 0;
   std::string sha256;
   std::string part;  // the backup file it belongs to: its own name, or the file a sound file goes with
+  // For a backup file (not a sound file), the leaf items it holds as the read found them: whole
+  // (read without an error), in part (read, with errors) and failed (not read at all). A manifest
+  // of an earlier version does not say: then `knowsItems` is false.
+  bool knowsItems = false;
+  std::vector<LONG> whole;
+  std::vector<LONG> partialItems;
+  std::vector<LONG> failed;
 };
 
 struct Manifest {
@@ -25,12 +34,14 @@ struct Manifest {
   std::string date;
   std::string productCode;
   std::string phoneId;
+  std::string command;  // what made it: "backup", or the command a snapshot was taken for
   std::vector<ManifestFile> files;    // complete parts and their sound files
   std::vector<ManifestFile> partial;  // parts read with errors, and their sound files
 
   // Every entry of `part` goes from `list`.
   static void DropPart(std::vector<ManifestFile>& list, const std::string& part);
   const ManifestFile* Find(const std::string& name) const;
+  ManifestFile* Find(const std::string& name);
   bool IsPartial(const std::string& name) const;
 };
 

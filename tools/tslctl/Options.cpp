@@ -18,6 +18,7 @@ struct CommandInfo {
   bool takesYes;
   bool takesSnapshot;  // --no-snapshot
   bool takesPartial;   // --partial
+  bool takesDryRun = false;  // --dry-run
 };
 
 constexpr CommandInfo kCommands[] = {
@@ -29,15 +30,21 @@ constexpr CommandInfo kCommands[] = {
      "advanced.csv, fun.csv) and its manifest, backup.json. A part read with errors is written as\n"
      "NAME.partial.csv and leaves an earlier complete NAME.csv as it was.",
      1, 1, true, false, false, false, false},
-    {"restore", "restore DIR [--items LIST] [--partial] [--no-snapshot]",
-     "Checks DIR's files against its manifest (backup.json), saves what the restore replaces on the phone\n"
-     "as a snapshot, loads every complete backup file in DIR (with --partial, a partial one in its place),\n"
-     "selects LIST (default: what was loaded) and writes it to the phone.",
-     1, 1, true, false, false, true, true},
-    {"erase", "erase --items LIST [--yes] [--no-snapshot]",
-     "Saves the listed items as a snapshot, then erases them on the phone. Asks for confirmation on a\n"
-     "terminal; without one it refuses unless --yes is given.",
-     0, 0, true, true, true, true, false},
+    {"restore", "restore DIR [--items LIST] [--add] [--partial] [--erase-missing] [--yes] [--dry-run] [--no-snapshot]",
+     "Checks DIR's files against its manifest (backup.json) and writes to the phone exactly the items the\n"
+     "backup holds (read without errors; with --partial also those read with errors), or those of LIST.\n"
+     "Each such item on the phone is replaced; what the backup does not hold stays as it is. It names\n"
+     "each item and how many records the phone and the backup hold, asks on a terminal (without one it\n"
+     "refuses unless --yes is given; --dry-run only prints the list) and saves what it replaces as a\n"
+     "snapshot first. --add adds the backup's records to the phone's instead of replacing them (a record\n"
+     "the phone holds already is not added twice; a setting in the backup replaces the phone's).\n"
+     "An item of LIST the backup does not hold is refused, unless --erase-missing says to empty it.",
+     1, 1, true, false, true, true, true, true},
+    {"erase", "erase --items LIST [--yes] [--dry-run] [--no-snapshot]",
+     "Saves the listed items as a snapshot, then erases them on the phone. Names each item and how many\n"
+     "records it holds and asks on a terminal; without one it refuses unless --yes is given. --dry-run\n"
+     "only prints the list.",
+     0, 0, true, true, true, true, false, true},
     {"verify", "verify DIR", "Checks every file of the backup in DIR against its manifest (backup.json); needs no phone.",
      1, 1, false, false, false, false, false},
     {"support", "support [ITEM]",
@@ -65,13 +72,18 @@ constexpr CommandInfo kCommands[] = {
      "malformed file is an error naming the file and line, and then nothing is written. Needs no phone.",
      2, SIZE_MAX, false, false, false, false, false},
     // One phone onto another.
-    {"copy", "copy --from IMAGE [--to IMAGE] [--items LIST] [--yes] [--partial] [--no-snapshot]",
+    {"copy", "copy --from IMAGE [--to IMAGE] [--items LIST] [--yes] [--dry-run] [--partial] [--no-snapshot]",
      "Reads LIST (default: all) from the phone --from and writes it to the phone --to (default: the phone\n"
      "the other commands use), replacing what the second phone held of the items the first one has. It\n"
      "saves that as a snapshot first, holds both phones for the whole run, and names what the second phone\n"
      "did not take as it was read. A part read with errors is not written unless --partial is given. Asks\n"
-     "for confirmation on a terminal; without one it refuses unless --yes is given.",
-     0, 0, true, false, true, true, true},
+     "for confirmation on a terminal; without one it refuses unless --yes is given. --dry-run names what\n"
+     "the copy would replace and changes nothing.",
+     0, 0, true, false, true, true, true, true},
+    {"snapshots", "snapshots",
+     "Lists the snapshots kept (the last ten), newest first: when, the command that took it, the phone\n"
+     "and the items it holds, each with the command that puts it back.",
+     0, 0, false, false, false, false, false},
     {"script", "script [FILE]",
      "Runs one engine call per line from FILE (default: standard input) and prints every result and event\n"
      "in a stable form (see README.md, \"The client: tslctl\").",
@@ -136,6 +148,12 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
       options.noSnapshot = true;
     } else if (arg == "--partial") {
       options.partial = true;
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
+    } else if (arg == "--add") {
+      options.add = true;
+    } else if (arg == "--erase-missing") {
+      options.eraseMissing = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
@@ -155,6 +173,14 @@ std::string ParseOptions(std::span<const std::string> args, Options& options) {
   if (options.yes && !command->takesYes) return options.command + " takes no --yes";
   if (options.noSnapshot && !command->takesSnapshot) return options.command + " takes no --no-snapshot";
   if (options.partial && !command->takesPartial) return options.command + " takes no --partial";
+  if (options.dryRun && !command->takesDryRun) return options.command + " takes no --dry-run";
+  if ((options.add || options.eraseMissing) && options.command != "restore") {
+    return options.command + " takes no " + (options.add ? "--add" : "--erase-missing");
+  }
+  if (options.add && options.noSnapshot) {
+    return "restore --add takes its snapshot always (it rewrites what the phone holds): leave out --no-snapshot";
+  }
+  if (options.add && options.eraseMissing) return "restore takes --add or --erase-missing, not both";
   if (options.command == "copy") {
     if (options.from.empty()) return "copy needs --from IMAGE";
     if (!options.phone.empty() && !options.to.empty()) return "copy takes the second phone from --to or --phone, not both";

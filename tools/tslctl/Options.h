@@ -20,6 +20,9 @@ struct Options {
   bool yes = false;
   bool noSnapshot = false;  // restore and erase go ahead without a snapshot
   bool partial = false;     // restore loads NAME.partial.csv where there is one
+  bool dryRun = false;      // restore, erase and copy say what they would change, and change nothing
+  bool add = false;         // restore adds the backup's records to the phone's
+  bool eraseMissing = false;  // restore empties on the phone the items of --items the backup does not hold
   bool help = false;
   // copy: the phone read and the phone written.
   std::string from;  // --from IMAGE

@@ -85,6 +85,14 @@ struct Run {
     return console.Found();
   }
 
+  // What a read of `asked` brought into memory. QueryMemory names more: a contact's group marks
+  // the caller groups as in memory, though their names, tones and icons were not read.
+  std::vector<LONG> ReadItems(const std::vector<LONG>& asked) {
+    std::vector<LONG> read = Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE);
+    std::erase_if(read, [&](LONG item) { return !InAny(item, asked); });
+    return read;
+  }
+
   // Loads the chosen backup files of dir; returns the top-level items loaded.
   std::vector<LONG> LoadFiles(const std::filesystem::path& dir, const std::vector<ChosenFile>& files) {
     std::vector<LONG> loaded;
@@ -120,6 +128,20 @@ struct Run {
   bool attachFailed = false;
 };
 
+// A folder of its own for what a command reads and writes on the way, gone at the end: it holds
+// phone data, passwords among them, so only its owner may enter it.
+class CWorkFolder {
+ public:
+  CWorkFolder();
+  ~CWorkFolder();
+  CWorkFolder(const CWorkFolder&) = delete;
+  CWorkFolder& operator=(const CWorkFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // What a backup wrote into its folder.
 struct WrittenBackup {
   std::vector<std::string> complete;  // file names
@@ -128,9 +150,11 @@ struct WrittenBackup {
 
 // Saves every top-level part in memory into dir and then, last and atomically, the manifest. A
 // part that had errors in `errorItems` goes to NAME.partial.csv, so that it never replaces a
-// complete NAME.csv. Private folders (snapshots) get files only their owner may read.
+// complete NAME.csv. The manifest records for each file the items it holds whole, those read
+// with errors and those whose read failed, and `command`, what made it. Private folders
+// (snapshots) get files only their owner may read.
 WrittenBackup SaveBackup(Run& run, const std::filesystem::path& dir, const std::vector<LONG>& inMemory,
-                         const std::vector<LONG>& errorItems, bool privateFiles);
+                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command);
 
 // A snapshot folder and the items it holds.
 struct SavedSnapshot {
@@ -138,10 +162,15 @@ struct SavedSnapshot {
   std::vector<LONG> items;
 };
 
-// Before a change to the phone: reads `items` from the phone into a new snapshot. Throws CFailure
-// (nothing changed) when that read had errors or was interrupted. The memory is left empty and
-// nothing selected.
+// Before a change to the phone: reads `items` from the phone into `dir` (a snapshot, or a work
+// folder where none is kept). Throws CFailure (nothing changed) when that read had errors or was
+// interrupted. The memory is left empty and nothing selected.
+void ReadBeforeChange(Run& run, const std::filesystem::path& dir, const std::vector<LONG>& items, const std::string& what);
+// The same into a new snapshot folder. It is kept by KeepSnapshot once the change goes ahead, and
+// taken away by DropSnapshot when it does not.
 SavedSnapshot TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::string& what);
+void KeepSnapshot(const SavedSnapshot& snapshot);
+void DropSnapshot(const SavedSnapshot& snapshot);
 // The command that puts the phone of `options` back from the snapshot.
 std::string PutBackCommand(const Options& options, const SavedSnapshot& snapshot);
 // After a change that reached the phone only in part: where the earlier data is.
@@ -150,5 +179,10 @@ void TellSnapshot(Run& run, const Options& options, const std::optional<SavedSna
 // Whether to go ahead with a change `question` asks about: --yes, else the person's answer on a
 // terminal; without a terminal it throws a usage error that asks for --yes.
 bool Confirmed(const Options& options, const std::string& command, const std::string& question);
+// Before a change reads anything: without --yes or --dry-run there must be a terminal to ask on.
+void RequireAnswerer(const Options& options, const std::string& command);
+// Names each of `lines` (what the change does, item by item) and asks: with --dry-run they go to
+// standard output and nothing is asked (false); with --yes it goes ahead; else the person answers.
+bool GoAhead(const Options& options, const std::string& heading, const std::vector<std::string>& lines);
 
 }  // namespace tslctl

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -45,27 +46,37 @@ fs::path SnapshotRoot() {
 fs::path NewSnapshotFolder() {
   const fs::path root = SnapshotRoot();
   MakePrivateFolders(root);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 1;; ++n) {
-    const fs::path folder = root / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
+  while (true) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[48];
+    const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%09ld", static_cast<long>(now.tv_nsec));
+    const fs::path folder = root / stamp;
     if (mkdir(folder.c_str(), 0700) == 0) return folder;
+    // Another run took this very nanosecond: the next reading of the clock is later.
     if (errno != EEXIST) throw CFailure("cannot create " + folder.string() + ": " + std::strerror(errno));
   }
 }
 
-void PruneSnapshots(const fs::path& keep) {
+std::vector<fs::path> SnapshotFolders() {
   std::error_code error;
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(SnapshotRoot(), error)) {
-    if (entry.is_directory(error)) folders.push_back(entry.path());
+    if (entry.is_directory(error) && !entry.is_symlink(error)) folders.push_back(entry.path());
   }
-  // The names are dates and times, so their order is their age.
+  // The names are the times they were taken at, written so that their order as text is their order
+  // in time.
   std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+void PruneSnapshots(const fs::path& keep) {
+  const std::vector<fs::path> folders = SnapshotFolders();
   const std::size_t kept = static_cast<std::size_t>(kSnapshotsKept);
+  std::error_code error;
   for (std::size_t i = 0; i + kept < folders.size(); ++i) {
     if (folders[i] != keep) fs::remove_all(folders[i], error);
   }

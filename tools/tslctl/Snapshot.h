@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace tslctl {
 
@@ -12,8 +13,11 @@ inline constexpr int kSnapshotsKept = 10;
 // neither variable is set.
 std::filesystem::path SnapshotRoot();
 // A new, empty snapshot folder (0700, as are the folders above it that it creates), named by the
-// local date and time. Throws CFailure.
+// local date and time to the nanosecond, so that names sort by time and none is used twice.
+// Throws CFailure.
 std::filesystem::path NewSnapshotFolder();
+// The snapshot folders, oldest first by the time each was taken.
+std::vector<std::filesystem::path> SnapshotFolders();
 // Removes the oldest snapshots beyond the last kSnapshotsKept; never `keep`.
 void PruneSnapshots(const std::filesystem::path& keep);
 
