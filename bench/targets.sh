@@ -65,9 +65,9 @@ for n in 10000 100000; do
   "${ctl[@]}" info >/dev/null 2>&1  # registers on first use
   measure "${ctl[@]}" backup "$dir"
   backup[$n]=$SEC
-  measure "${ctl[@]}" restore --no-snapshot "$dir"
+  measure "${ctl[@]}" restore --yes --no-snapshot "$dir"
   restore[$n]=$SEC rss[$n]=$KIB
-  measure "${ctl[@]}" restore "$dir"
+  measure "${ctl[@]}" restore --yes "$dir"
   snap[$n]=$SEC snaprss[$n]=$KIB
   rm -rf "$XDG_STATE_HOME/tessel/snapshots"
   measure "${ctl[@]}" memory "$dir"

@@ -44,7 +44,7 @@ TEST_F(AdvancedTest, BackupEraseRestoreGiveThePhoneTheSameSettingsAndNeverShowTh
   ASSERT_EQ(run({"erase", "--items", "600", "--yes"}).status, 0) << runs.back().err;
   ASSERT_EQ(run({"backup", "erased", "--items", "600"}).status, 0);
   EXPECT_NE(Files(dir_ / "erased"), first);
-  r = run({"restore", "first"});
+  r = run({"restore", "--yes", "first"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(run({"backup", "second", "--items", "600"}).status, 0);
   EXPECT_EQ(Files(dir_ / "second"), first);
@@ -56,7 +56,7 @@ TEST_F(AdvancedTest, BackupEraseRestoreGiveThePhoneTheSameSettingsAndNeverShowTh
     image["faults"].push_back({{"operation", "WapBearer.SetPassword"}});
     std::ofstream(phone_) << image.dump(2);
   }
-  EXPECT_EQ(run({"restore", "first", "--no-snapshot"}).status, 1);
+  EXPECT_EQ(run({"restore", "--yes", "first", "--no-snapshot"}).status, 1);
   run({"script"}, "Select 600 true\nReadPhone\nwait\nWriteFile 600 s.csv\nWritePhone\nwait\n");
 
   for (const Result& each : runs)

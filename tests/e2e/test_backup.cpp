@@ -76,7 +76,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   EXPECT_EQ(records("calendar.csv", "510") + records("calendar.csv", "1610") + records("messages.csv", "1191"), 0u);
 
   // The demo phone holds only what it accepts: everything goes back at the first attempt.
-  r = Run({"restore", "first"});
+  r = Run({"restore", "--yes", "first"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
@@ -92,7 +92,7 @@ TEST_F(BackupTest, BackupEraseRestoreBackupGivesTheSameData) {
   for (std::size_t i = 0; i < backedUp.size(); ++i) EXPECT_EQ(AsStored(restored[i]), AsStored(backedUp[i])) << i;
 
   ASSERT_EQ(Run({"erase", "--items", "phone", "--yes"}).status, 0);
-  ASSERT_EQ(Run({"restore", "second"}).status, 0);
+  ASSERT_EQ(Run({"restore", "--yes", "second"}).status, 0);
   ASSERT_EQ(Run({"backup", "third"}).status, 0);
   EXPECT_EQ(Files(dir_ / "third"), second);
 
@@ -110,7 +110,7 @@ TEST_F(BackupTest, ANameThePhoneRefusesIsRestoredShortenedAndSaysSo) {
   fs::copy_file(TSL_E2E_PHONES "/long-name.json", phone_, fs::copy_options::overwrite_existing);
   ASSERT_EQ(Run({"backup", "first"}).status, 0);
   ASSERT_EQ(Run({"erase", "--items", "contacts", "--yes"}).status, 0);
-  const Result r = Run({"restore", "first"});
+  const Result r = Run({"restore", "--yes", "first"});
   EXPECT_EQ(r.status, 1) << r.err;
   std::size_t refusals = 0;
   for (std::size_t at = r.err.find("adapter error 6147"); at != std::string::npos; at = r.err.find("adapter error 6147", at + 1))

@@ -32,7 +32,7 @@ TEST_F(CalendarBackupTest, EveryKindIsBackedUpErasedAndRestored) {
   ASSERT_EQ(Run({"backup", "erased", "--items", "calendar"}).status, 0);
   const auto erased = Files(dir_ / "erased");
   EXPECT_TRUE(!erased.count("calendar.csv") || BackupLines(erased.at("calendar.csv")).empty());
-  r = Run({"restore", "first", "--no-snapshot"});
+  r = Run({"restore", "--yes", "first", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "second", "--items", "calendar"}).status, 0);
   // The phone lists the kinds in an order of its own, whatever order they were written in.
@@ -50,11 +50,13 @@ TEST_F(CalendarBackupTest, AFirstGenerationBackupArrivesAsSecondGenerationEntrie
             (std::vector<std::string>{"410", "420", "430", "440", "440", "510", "510", "1610"}));
 
   fs::copy_file(demo, phone_, fs::copy_options::overwrite_existing);
-  r = Run({"restore", "old", "--no-snapshot"});
+  r = Run({"restore", "--yes", "old", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "new", "--items", "calendar"}).status, 0);
   const std::vector<std::string> lines = BackupLines(Files(dir_ / "new").at("calendar.csv"));
-  EXPECT_EQ(Kinds(lines), (std::vector<std::string>{"1420", "1440", "1430", "1430", "1450", "510", "510", "1610"}));
+  // The reminders, which a first-generation calendar has none of, stay as the demo phone holds them.
+  EXPECT_EQ(Kinds(lines),
+            (std::vector<std::string>{"1420", "1440", "1430", "1430", "1450", "1460", "1460", "510", "510", "1610"}));
   EXPECT_EQ(lines[0],
             "1420\tPIT_CLDR2_MEETING\t1421\t2002-05-10T12:00\t1422\t2002-05-10T12:00\t1423\tDentist\t1424\t30\t"
             "1425\t0\t1426\t2\t1427\t0\t1428\t32\t1429\t");

@@ -213,8 +213,9 @@ TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones
   kill(pid, SIGINT);
   Result r = Finish(pid);
   ASSERT_EQ(r.status, 130) << r.err;
-  const std::vector<std::string> putBack = CommandAfter(r.err, "to put it back: tslctl ");
+  std::vector<std::string> putBack = CommandAfter(r.err, "to put it back: tslctl ");
   ASSERT_FALSE(putBack.empty()) << r.err;
+  putBack.push_back("--yes");
 
   Json cleared = ReadJson(phone_);
   cleared.erase("faults");
@@ -232,7 +233,7 @@ TEST_F(CopyTest, AnInterruptedCopyIsPutBackByThePrintedCommandAndHoldsBothPhones
             LinesOf(dir_ / "before" / "phonebook.csv", "PIT_CALLERGROUP"));
 }
 
-// A part whose read had errors does not replace the second phone's; the rest is copied.
+// An item whose read had errors does not replace the second phone's; the rest is copied.
 TEST_F(CopyTest, APartReadWithErrorsIsNotCopiedUnlessAskedTo) {
   const fs::path from = dir_ / "from.json";
   Json image = ReadJson(phone_);
@@ -245,10 +246,14 @@ TEST_F(CopyTest, APartReadWithErrorsIsNotCopiedUnlessAskedTo) {
 
   Result r = Run({"copy", "--from", from.string(), "--items", "contacts,callergroups,calendar", "--yes"});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("not copied: phonebook (read with errors; add --partial to copy it anyway)"), std::string::npos)
+  EXPECT_NE(r.err.find("not copied: callergroups (read with errors; its data on the second phone stays as it is; "
+                       "add --partial to copy what was read of it)"),
+            std::string::npos)
       << r.err;
   ASSERT_EQ(Run({"backup", "after"}).status, 0);
-  EXPECT_EQ(Read(dir_ / "after" / "phonebook.csv"), Read(dir_ / "before" / "phonebook.csv"));
+  EXPECT_EQ(LinesOf(dir_ / "after" / "phonebook.csv", "PIT_CALLERGROUP"),
+            LinesOf(dir_ / "before" / "phonebook.csv", "PIT_CALLERGROUP"));
+  EXPECT_NE(Read(dir_ / "after" / "phonebook.csv").find(copied), std::string::npos) << "the contacts were read whole";
   EXPECT_NE(Read(dir_ / "after" / "calendar.csv").find(copied), std::string::npos);
 
   // With --partial what was read replaces the second phone's all the same.

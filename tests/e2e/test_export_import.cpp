@@ -77,7 +77,7 @@ TEST_F(ExportImportTest, TheDemoPhoneGoesThroughVCardAndICalendarAndBack) {
   ASSERT_EQ(Run({"verify", (dir_ / "imported").string()}).status, 0);
 
   ASSERT_EQ(Run({"erase", "--items", "phone", "--yes"}).status, 0);
-  r = Run({"restore", (dir_ / "imported").string()});
+  r = Run({"restore", "--yes", (dir_ / "imported").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "second"}).status, 0);
 

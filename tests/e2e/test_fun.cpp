@@ -34,7 +34,7 @@ TEST_F(FunTest, BackupEraseRestoreGiveThePhoneTheSameWelcomeTextAndRadio) {
   EXPECT_FALSE(std::any_of(erased.begin(), erased.end(),
                            [](const std::string& line) { return line.find("Hello Anna") != std::string::npos; }));
 
-  r = Run({"restore", "first"});
+  r = Run({"restore", "--yes", "first"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "second", "--items", "700"}).status, 0);
   EXPECT_EQ(Files(dir_ / "second"), first);

@@ -77,7 +77,7 @@ TEST_F(GuardTest, ADamagedBackupFileIsRefusedBeforeAnythingReachesThePhone) {
   const std::string phoneBefore = Read(phone_);
   for (const auto& c : cases) {
     Write(dir_ / "b" / "phonebook.csv", c.bytes);
-    Result r = Run({"restore", "b"});
+    Result r = Run({"restore", "--yes", "b"});
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find("b/phonebook.csv does not match"), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find("Nothing was written to the phone"), std::string::npos) << c.what << "\n" << r.err;
@@ -97,7 +97,7 @@ TEST_F(GuardTest, ADamagedBackupFileIsRefusedBeforeAnythingReachesThePhone) {
 // A folder without a manifest (an older backup) still restores, after a warning.
 TEST_F(GuardTest, ABackupWithoutManifestRestoresAfterAWarning) {
   fs::remove(dir_ / "b" / "backup.json");
-  const Result r = Run({"restore", "b", "--no-snapshot"});
+  const Result r = Run({"restore", "--yes", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("has no backup.json"), std::string::npos) << r.err;
   EXPECT_NE(Run({"verify", "b"}).status, 0);
@@ -133,22 +133,25 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   // The restore writes the complete file's contacts, not the partial file's.
   ClearFaults();
   ASSERT_EQ(Run({"erase", "--items", "phonebook", "--yes", "--no-snapshot"}).status, 0);
-  r = Run({"restore", "b", "--no-snapshot"});
+  r = Run({"restore", "--yes", "b", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(Run({"backup", "after"}).status, 0);
   EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "b" / "phonebook.csv"));
-  r = Run({"restore", "b", "--no-snapshot", "--partial"});
+  // With --partial, what the partial read holds is written; the phone's contacts, which it could
+  // not read, stay as they are.
+  r = Run({"restore", "--yes", "b", "--no-snapshot", "--partial"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("not restored: contacts (the backup could not read it from its phone)"), std::string::npos)
+      << r.err;
   ASSERT_EQ(Run({"backup", "after-partial"}).status, 0);
-  EXPECT_EQ(StoredContacts(dir_ / "after-partial" / "phonebook.csv"),
-            StoredContacts(dir_ / "b" / "phonebook.partial.csv"));
+  EXPECT_EQ(StoredContacts(dir_ / "after-partial" / "phonebook.csv"), StoredContacts(dir_ / "after" / "phonebook.csv"));
 
   // Without its complete file, a partial file is not restored, and the exit status says that the
   // phonebook was left out even while the other parts were written.
   fs::remove(dir_ / "b" / "phonebook.csv");
   fs::remove(dir_ / "b" / "messages.csv");
   fs::remove(dir_ / "b" / "ease-of-use.csv");
-  r = Run({"restore", "b", "--no-snapshot"});
+  r = Run({"restore", "--yes", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a partial backup"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("not restored: phonebook.partial.csv"), std::string::npos) << r.err;
@@ -157,7 +160,7 @@ TEST_F(GuardTest, APartialBackupNeverReplacesACompleteOne) {
   fs::remove(dir_ / "b" / "advanced.csv");
   fs::remove(dir_ / "b" / "fun.csv");
   fs::remove(dir_ / "b" / "profiles.csv");
-  r = Run({"restore", "b", "--no-snapshot"});
+  r = Run({"restore", "--yes", "b", "--no-snapshot"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no backup files in"), std::string::npos) << r.err;
 }
@@ -178,7 +181,10 @@ TEST_F(GuardTest, AnEraseCanBeUndoneFromItsSnapshot) {
     EXPECT_EQ(fs::status(snapshot / "phonebook.csv").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 
-    r = Run(args);
+    // Run from a script, the printed command needs --yes as any restore does.
+    std::vector<std::string> confirmed = args;
+    confirmed.push_back("--yes");
+    r = Run(confirmed);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Run({"backup", "after"}).status, 0);
     EXPECT_EQ(StoredContacts(dir_ / "after" / "phonebook.csv"), StoredContacts(dir_ / "b" / "phonebook.csv"));
@@ -189,7 +195,7 @@ TEST_F(GuardTest, AnEraseCanBeUndoneFromItsSnapshot) {
 TEST_F(GuardTest, ARestoreWhoseSnapshotFailsChangesNothing) {
   AddFault({{"operation", "PhonebookService.ReadEntry"}, {"adapterError", 6145}, {"times", 1}});
   const std::string phoneBefore = Read(phone_);
-  Result r = Run({"restore", "b"});
+  Result r = Run({"restore", "--yes", "b"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("could not be read in full for the snapshot"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was changed on the phone"), std::string::npos) << r.err;
@@ -226,14 +232,15 @@ TEST_F(GuardTest, AnInterruptedRestoreIsPutBackByThePrintedCommand) {
   demo["phonebook"]["phone"]["capacity"] = 20000;
   WriteJson(phone_, demo);
   AddFault({{"operation", "PhonebookService.WriteEntry"}, {"delayMs", 1}});
-  const pid_t pid = Start({"restore", "big"}, "");
+  const pid_t pid = Start({"restore", "--yes", "big"}, "");
   WaitForError("saved what the restore replaces");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   kill(pid, SIGINT);
   r = Finish(pid);
   ASSERT_EQ(r.status, 130) << r.err;
-  const std::vector<std::string> args = CommandAfter(r.err, "to put it back: tslctl ");
+  std::vector<std::string> args = CommandAfter(r.err, "to put it back: tslctl ");
   ASSERT_FALSE(args.empty()) << r.err;
+  args.push_back("--yes");
 
   ClearFaults();
   ASSERT_EQ(Run({"backup", "between", "--items", "contacts"}).status, 0);

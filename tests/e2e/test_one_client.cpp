@@ -37,7 +37,7 @@ TEST_F(OneClientTest, ARestoreAndAClockSetAtOnceLoseNothing) {
     ASSERT_EQ(PhoneText().find("Pizza Napoli"), std::string::npos);
     char date[32];
     std::snprintf(date, sizeof date, "2030-01-%02dT10:00", round);
-    const pid_t restore = Start({"restore", "b", "--items", "contacts-sim"}, "");
+    const pid_t restore = Start({"restore", "--yes", "b", "--items", "contacts-sim"}, "");
     const pid_t clock = Start({"clock", "set", date}, "");
     const Result restored = Finish(restore);
     const Result set = Finish(clock);

@@ -36,7 +36,7 @@ TEST_F(ProfilesBackupTest, DemoProfilesAndFlashlightAreBackedUpErasedAndRestored
   r = Run({"erase", "--items", "profiles", "--yes", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(Profiles(phone_), before);
-  r = Run({"restore", "first", "--no-snapshot"});
+  r = Run({"restore", "--yes", "first", "--no-snapshot"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Profiles(phone_), before);
   ASSERT_EQ(Run({"backup", "second", "--items", "profiles"}).status, 0);
@@ -51,7 +51,7 @@ TEST_F(ProfilesBackupTest, FirstGenerationProfilesSurviveABackupAndRestoreUnchan
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(BackupLines(Files(dir_ / "old").at("profiles.csv")).size(), 5u);
   for (int round = 0; round < 2; ++round) {
-    r = Run({"restore", "old", "--no-snapshot"});
+    r = Run({"restore", "--yes", "old", "--no-snapshot"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Profiles(phone_), before) << "round " << round;
   }

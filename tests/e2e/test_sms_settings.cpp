@@ -56,7 +56,7 @@ TEST_F(SmsSettingsTest, BackupEraseRestoreGiveThePhoneTheSameSettingsAndSets) {
     r = Run({"erase", "--items", "sms-settings", "--yes"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(SmsOf(phone_), before) << "the erase cleared no service centre";
-    r = Run({"restore", backup.string(), "--items", "sms-settings"});
+    r = Run({"restore", "--yes", backup.string(), "--items", "sms-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SmsOf(phone_), before);
   }

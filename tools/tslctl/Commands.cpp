@@ -186,8 +186,10 @@ namespace {
 
 // What a part's file holds, leaf by leaf, as the read that made it found it: a leaf is whole only
 // when no error event named it or an item above it.
-void RecordItems(ManifestFile& entry, LONG part, const std::vector<LONG>& inMemory, const std::vector<LONG>& errorItems) {
+void RecordItems(ManifestFile& entry, LONG part, const std::vector<LONG>& memory, const std::vector<LONG>& errorItems) {
   entry.knowsItems = true;
+  // A contact without further numbers marks no such numbers in memory, yet the contacts were read.
+  const std::vector<LONG> inMemory = WholeUnits(memory);
   const auto hadError = [&](LONG leaf) {
     return std::any_of(errorItems.begin(), errorItems.end(), [&](LONG e) { return e >= 0 && IsInSubtree(leaf, e); });
   };
@@ -323,7 +325,9 @@ SavedSnapshot TakeSnapshot(Run& run, const std::vector<LONG>& items, const std::
   } catch (const CFailure& failure) {
     DropSnapshot(snapshot);
     if (failure.ExitCode() != kExitFailure) throw;
-    throw CFailure(std::string(failure.what()) + "; add --no-snapshot to go ahead without a snapshot");
+    throw CFailure("the phone's current data could not be read in full for the snapshot the " + what +
+                   " takes first (see the errors above); nothing was changed on the phone; add --no-snapshot to go "
+                   "ahead without one");
   } catch (...) {
     DropSnapshot(snapshot);
     throw;
@@ -470,6 +474,7 @@ RestorePlan PlanRestore(const Options& options, const fs::path& dir, const std::
   RestorePlan plan;
   std::vector<LONG> held;
   HeldByFiles(dir, files, manifest, held, plan.failed);
+  held = WholeUnits(held);
   if (!options.hasItems) {
     plan.write = LeavesOf({TSL_ENG_ITEM_PHONE});
     std::erase_if(plan.write, [&](LONG leaf) { return !Has(held, leaf); });
@@ -625,7 +630,7 @@ int Restore(const Options& options) {
   std::vector<LONG> changed = plan.write;
   changed.insert(changed.end(), plan.erase.begin(), plan.erase.end());
   changed.insert(changed.end(), companions.begin(), companions.end());
-  const std::vector<LONG> changedItems = Condensed(LeavesOf(changed));
+  const std::vector<LONG> changedItems = Condensed(WholeUnits(LeavesOf(changed)));
   std::vector<LONG> written = plan.write;
   written.insert(written.end(), companions.begin(), companions.end());
 
@@ -732,17 +737,19 @@ int Restore(const Options& options) {
 int Erase(const Options& options) {
   const std::vector<LONG> items = ItemsOption(options, {});
   RequireAnswerer(options, "erase");
+  // An erase of some of a record's fields rewrites the records: the snapshot holds them whole.
+  const std::vector<LONG> saved = Condensed(WholeUnits(LeavesOf(items)));
   Run run(options);
   std::optional<SavedSnapshot> snapshot;
   std::unique_ptr<CWorkFolder> work;
   std::optional<fs::path> phoneDir;
   if (!options.noSnapshot && !options.dryRun) {
-    snapshot = TakeSnapshot(run, items, "erase");
+    snapshot = TakeSnapshot(run, saved, "erase");
     phoneDir = snapshot->dir;
   } else if (options.dryRun || !options.yes) {
     work = std::make_unique<CWorkFolder>();
     phoneDir = work->Path() / "phone";
-    ReadBeforeChange(run, *phoneDir, items, "erase");
+    ReadBeforeChange(run, *phoneDir, saved, "erase");
   }
   std::vector<std::string> lines;
   if (phoneDir) {

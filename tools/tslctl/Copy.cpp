@@ -102,11 +102,11 @@ int Copy(const Options& options) {
   std::optional<SavedSnapshot> snapshot;
   std::optional<fs::path> currentDir;
   if (!options.noSnapshot && !options.dryRun) {
-    snapshot = TakeSnapshot(run, Condensed(items), "copy");
+    snapshot = TakeSnapshot(run, Condensed(WholeUnits(items)), "copy");
     currentDir = snapshot->dir;
   } else if (options.dryRun || !options.yes) {
     currentDir = work.Path() / "current";
-    ReadBeforeChange(run, *currentDir, Condensed(items), "copy");
+    ReadBeforeChange(run, *currentDir, Condensed(WholeUnits(items)), "copy");
   }
 
   // Also read is what the second phone has no place for, so that the summary can name what of it

@@ -130,6 +130,19 @@ std::vector<LONG> Condensed(const std::vector<LONG>& leaves) {
   return items;
 }
 
+std::vector<LONG> WholeUnits(const std::vector<LONG>& leaves) {
+  std::vector<LONG> units;
+  for (const LONG leaf : LeavesOf({TSL_ENG_ITEM_PHONE})) {
+    const CatalogueItem* parent = FindItem(FindItem(leaf)->parent);
+    const bool in = std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
+    const bool sibling = parent != nullptr && parent->depth >= 2 && std::any_of(leaves.begin(), leaves.end(), [&](LONG l) {
+      return FindItem(l) != nullptr && FindItem(l)->parent == parent->id;
+    });
+    if (in || sibling) units.push_back(leaf);
+  }
+  return units;
+}
+
 std::vector<LONG> ListedItems(const std::vector<LONG>& leaves) {
   std::vector<LONG> listed;
   for (const LONG item : Condensed(leaves)) {

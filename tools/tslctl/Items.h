@@ -45,6 +45,10 @@ bool IsLeaf(LONG id);
 std::vector<LONG> LeavesOf(const std::vector<LONG>& chosen);
 // The fewest items that select exactly `leaves`: an item whose leaves are all there stands for them.
 std::vector<LONG> Condensed(const std::vector<LONG>& leaves);
+// `leaves` with the leaves beside each one that stand for fields of the same records (the
+// contacts' names and numbers, further numbers and further fields): a write of one rewrites the
+// records whole, so they are held, read and saved together.
+std::vector<LONG> WholeUnits(const std::vector<LONG>& leaves);
 // `leaves` condensed, but never above the items of a part (contacts, not the phonebook), as a
 // person is shown what a change replaces.
 std::vector<LONG> ListedItems(const std::vector<LONG>& leaves);
