@@ -3,6 +3,7 @@
 
 #include "tsleng/ITSLEngine.h"
 #include "tsleng/TSLEngineCatalogue.h"
+#include "tsleng/TSLEngineGenerations.h"
 #include "tsleng/TSLEngineIds.h"
 #include "tsleng/TSLEnginePitItems.h"
 #include "tsleng/TSLEngineTypeLib.h"

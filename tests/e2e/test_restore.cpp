@@ -97,6 +97,12 @@ TEST_F(RestoreTest, AFirstGenerationBackupLeavesTheDemoPhonesVoiceMemos) {
   const Json after = ReadJson(phone_);
   EXPECT_EQ(after["voiceMemos"], demo["voiceMemos"]);
   EXPECT_EQ(after["phonebook"]["phone"]["contacts"].size(), 4u) << "the legacy phone's four contacts replaced the demo's";
+
+  // Onto its own phone, the backup names what that model only reads instead of failing on it.
+  const Result own = Run({"--phone", (dir_ / "legacy.json").string(), "restore", "old", "--yes"});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.out.find("not written: this model's phonebook, calendar-memo"), std::string::npos) << own.out;
+  EXPECT_EQ(own.err.find("error"), std::string::npos) << own.err;
 }
 
 // A part whose phone-memory read failed restores with --partial everything it did read; the

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 
 #include "Fixtures.h"
 #include "engine/EngineItemCollection.h"
 #include "taskapi/ProductCodes.h"
 #include "taskapi/Registry.h"
 #include "taskapi/RegistryException.h"
+#include "tsleng/TSLEngineGenerations.h"
 
 namespace {
 
@@ -91,6 +95,20 @@ TEST_F(ModelConfigTest, DefaultModelTableCoversEveryProductCode) {
   ctx.SetPhoneModel("RM-2040");
   EXPECT_TRUE(ctx.UsesQclCalendar());
   EXPECT_TRUE(ctx.IsWapBearerEnabled(3));
+}
+
+// Clients tell the first generation by the public list: it must name exactly the models the
+// engine reaches through the legacy interfaces.
+TEST_F(ModelConfigTest, ThePublicFirstGenerationListIsTheEnginesLegacyModels) {
+  for (const ProductCodeEntry& entry : kProductCodes) {
+    CTaskContext model(TASK_READ, nullptr, nullptr);
+    model.SetPhoneModel(entry.productCode);
+    EXPECT_EQ(tsleng::IsFirstGeneration(entry.productCode), model.IsLegacyModel()) << entry.productCode;
+  }
+  EXPECT_EQ(std::size(tsleng::kFirstGenerationProductCodes),
+            static_cast<std::size_t>(std::count_if(kProductCodes.begin(), kProductCodes.end(), [](const auto& e) {
+              return (e.traits & kModelLegacy) != 0;
+            })));
 }
 
 }  // namespace

@@ -614,7 +614,14 @@ int Restore(const Options& options) {
   if (!plan.unsupported.empty()) {
     run.console.Message("tslctl: not written, as this phone has no place for it: " + Names(Condensed(plan.unsupported)));
   }
+  // Known from the model, never from an error: what this phone's interfaces only read.
+  std::vector<LONG> readOnly = run.TakeReadOnly(plan.write);
+  for (const LONG leaf : run.TakeReadOnly(plan.erase)) readOnly.push_back(leaf);
+  if (!readOnly.empty()) {
+    run.console.Summary("not written: this model's " + Names(Condensed(readOnly)) + " can only be read");
+  }
   if (plan.write.empty() && plan.erase.empty()) {
+    if (!readOnly.empty()) return kExitOk;
     throw CFailure("restore: the backup in " + dir.string() + " holds nothing this phone can take; nothing was written");
   }
   // A contact's caller group is written only with the caller groups, and a write of both clears
@@ -735,11 +742,17 @@ int Restore(const Options& options) {
 }
 
 int Erase(const Options& options) {
-  const std::vector<LONG> items = ItemsOption(options, {});
+  std::vector<LONG> items = ItemsOption(options, {});
   RequireAnswerer(options, "erase");
-  // An erase of some of a record's fields rewrites the records: the snapshot holds them whole.
-  const std::vector<LONG> saved = Condensed(WholeUnits(LeavesOf(items)));
   Run run(options);
+  std::vector<LONG> leaves = LeavesOf(items);
+  if (const std::vector<LONG> readOnly = run.TakeReadOnly(leaves); !readOnly.empty()) {
+    run.console.Summary("not erased: this model's " + Names(Condensed(readOnly)) + " can only be read");
+    if (leaves.empty()) return kExitOk;
+    items = Condensed(leaves);
+  }
+  // An erase of some of a record's fields rewrites the records: the snapshot holds them whole.
+  const std::vector<LONG> saved = Condensed(WholeUnits(leaves));
   std::optional<SavedSnapshot> snapshot;
   std::unique_ptr<CWorkFolder> work;
   std::optional<fs::path> phoneDir;

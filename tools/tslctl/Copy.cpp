@@ -91,7 +91,9 @@ int Copy(const Options& options) {
   };
   std::vector<LONG> items = Leaves(chosen, [&](LONG id) { return on(fromSupport)(id) && on(toSupport)(id); });
   const std::vector<LONG> onlySecond = Leaves(chosen, [&](LONG id) { return !on(fromSupport)(id) && on(toSupport)(id); });
-  const std::vector<LONG> onlyFirst = Leaves(chosen, [&](LONG id) { return on(fromSupport)(id) && !on(toSupport)(id); });
+  std::vector<LONG> onlyFirst = Leaves(chosen, [&](LONG id) { return on(fromSupport)(id) && !on(toSupport)(id); });
+  // What the second phone only reads is as good as no place for it.
+  for (const LONG leaf : run.TakeReadOnly(items)) onlyFirst.push_back(leaf);
   if (items.empty()) {
     throw CFailure("copy: the two phones have none of " + Names(chosen) + " in common; nothing was copied");
   }

@@ -93,6 +93,22 @@ struct Run {
     return read;
   }
 
+  // Of `leaves`, those the attached phone can only read (a first-generation model's), taken out.
+  std::vector<LONG> TakeReadOnly(std::vector<LONG>& leaves) {
+    BSTR phoneId, phoneType;
+    MediaType media = MEDIA_UNKNOWN;
+    std::vector<LONG> readOnly;
+    if (FAILED(Engine().GetPhoneInfo(&phoneId, &phoneType, &media)) ||
+        !tsleng::IsFirstGeneration(Utf16ToUtf8(phoneType.str()))) {
+      return readOnly;
+    }
+    for (const LONG item : tsleng::kReadOnlyOnFirstGeneration) {
+      if (std::find(leaves.begin(), leaves.end(), item) != leaves.end()) readOnly.push_back(item);
+    }
+    std::erase_if(leaves, [&](LONG l) { return std::find(readOnly.begin(), readOnly.end(), l) != readOnly.end(); });
+    return readOnly;
+  }
+
   // Loads the chosen backup files of dir; returns the top-level items loaded.
   std::vector<LONG> LoadFiles(const std::filesystem::path& dir, const std::vector<ChosenFile>& files) {
     std::vector<LONG> loaded;
