@@ -10,12 +10,12 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 root=$(pwd)
 CXX=clang++ cmake -S . -B "$build" -DTSL_FUZZ=ON -DTSL_SANITIZE=address,undefined -DTSL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_backup_part fuzz_backup_phone fuzz_regfile fuzz_phone_image tslctl tsleng qclsim
+cmake --build "$build" -j "$(nproc)" --target fuzz_backup_part fuzz_backup_phone fuzz_regfile fuzz_phone_image fuzz_manifest tslctl tsleng qclsim
 
 # Seeds: the demo phone's backup and a phone of 3,000 contacts (its backup is larger than 64 KB),
 # the model table, and the shipped phone images.
 corpus="$build/fuzz-corpus"
-rm -rf "$corpus" && mkdir -p "$corpus"/{backup,regfile,image}
+rm -rf "$corpus" && mkdir -p "$corpus"/{backup,regfile,image,manifest}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
@@ -44,11 +44,13 @@ for i in range(2000):
 open(sys.argv[1], "w").write("\n".join(lines))
 PY
 cp data/phones/*.json "$work/big.json" "$corpus/image/"
+cp "$work/demo/backup.json" "$corpus/manifest/demo.json" 2>/dev/null || true
+cp "$work/big/backup.json" "$corpus/manifest/big.json" 2>/dev/null || true
 
 runs="$build/fuzz-runs"
 mkdir -p "$runs"
 status=0
-for pair in fuzz_backup_part:backup fuzz_backup_phone:backup fuzz_regfile:regfile fuzz_phone_image:image; do
+for pair in fuzz_backup_part:backup fuzz_backup_phone:backup fuzz_regfile:regfile fuzz_phone_image:image fuzz_manifest:manifest; do
   target=${pair%%:*}
   seeds="$corpus/${pair##*:}"
   echo "== $target: $seeds, ${seconds} s"

@@ -371,7 +371,7 @@ bool Confirmed(const Options& options, const std::string& command, const std::st
   if (options.yes) return true;
   RequireAnswerer(options, command);
   std::fprintf(stderr, "%s %s [y/N] ", question.c_str(),
-               options.noSnapshot ? "This cannot be undone." : "A snapshot is saved first.");
+               options.noSnapshot ? "This cannot be undone." : "The snapshot can undo it.");
   std::string answer;
   std::getline(std::cin, answer);
   return answer == "y" || answer == "Y" || answer == "yes";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "tslctl/Failure.h"
@@ -18,6 +19,32 @@ using Json = nlohmann::json;
 namespace tslctl {
 
 namespace {
+
+// A manifest is a few levels deep and about a hundred bytes a file; one far deeper or larger is
+// outside input to refuse, not to follow down until the stack or the memory runs out.
+constexpr int kManifestMaxDepth = 256;
+constexpr std::size_t kManifestMaxBytes = std::size_t{256} << 20;
+
+void CheckNesting(std::string_view text, const fs::path& path) {
+  int depth = 0;
+  std::size_t line = 1;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if ((c == '[' || c == '{') && ++depth > kManifestMaxDepth) {
+      throw CFailure(path.string() + ", line " + std::to_string(line) + ": nested deeper than " +
+                     std::to_string(kManifestMaxDepth) + " levels; this is no backup manifest");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
 
 Json ItemNames(const std::vector<LONG>& items) {
   Json names = Json::array();
@@ -122,9 +149,18 @@ std::optional<Manifest> ReadManifest(const fs::path& dir) {
   if (!fs::exists(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CFailure("cannot read " + path.string());
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kManifestMaxBytes) {
+      throw CFailure(path.string() + " is damaged: larger than " + std::to_string(kManifestMaxBytes >> 20) + " MiB");
+    }
+  }
+  CheckNesting(bytes, path);
   Json json;
   try {
-    json = Json::parse(in);
+    json = Json::parse(bytes);
   } catch (const Json::exception& e) {
     throw CFailure(path.string() + " is damaged: " + e.what());
   }
