@@ -173,6 +173,27 @@ TEST_F(RestoreTest, ARestoreAsksFirstAndADryRunChangesNothing) {
       << "a change that did not go ahead keeps no snapshot";
 }
 
+// Erase and copy name what they would change in a dry run, and change nothing.
+TEST_F(RestoreTest, EraseAndCopyDryRunsNameWhatTheyWouldChangeAndChangeNothing) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  const std::string before = Read(phone_);
+  Result r = Run({"erase", "--items", "contacts-sim,wap-bookmarks", "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("contacts-sim: 6 on the phone will be erased"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("wap-bookmarks: 4 on the phone will be erased"), std::string::npos) << r.out;
+
+  Json other = ReadJson(phone_);
+  other["phonebook"]["sim"]["contacts"].erase(0);
+  WriteJson(dir_ / "other.json", other);
+  r = Run({"copy", "--from", (dir_ / "other.json").string(), "--items", "contacts-sim", "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("contacts-sim: 6 on " + phone_.string() + " will be replaced by 5 from " +
+                       (dir_ / "other.json").string()),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Read(phone_), before);
+}
+
 // An imported file added to the phone: the phone keeps its contacts, SIM contacts and caller
 // groups, gains the cards, and a second --add finds them there already.
 TEST_F(RestoreTest, AddBringsImportedCardsOntoThePhoneBesideItsOwn) {
