@@ -96,8 +96,49 @@ std::vector<Record> ReadBackupFile(const std::filesystem::path& path);
 // The file's bytes: the byte-order mark and every record on a line of its own, CR LF ended.
 std::string EncodeBackupFile(const std::vector<Record>& records);
 
-// Writes `bytes` to `path` through a new file beside it that is renamed over it, so that a reader
-// sees the old file or the whole new one; `mode` is the new file's permissions. Throws CFormatError.
+// Writes `bytes` to `path` through a new file beside it (CreateTemporaryBeside) that is forced to
+// the disk and renamed over it, so that a reader sees the old file or the whole new one. The file
+// gets exactly `mode`, whatever the umask. A symbolic link at `path` is replaced by the file, never
+// written through. Throws CFormatError naming the file and the reason; the temporary file is then
+// gone.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms mode);
+
+// ---- Opening files safely
+
+// A file opened for reading, or why it was not. `refusal` says what the file is when it opened
+// but is not a regular file ("a FIFO", "a device", "a directory", "a socket") or is a symbolic
+// link; `error` is then ELOOP for a link, EISDIR for a directory and EACCES for the others.
+struct OpenedFile {
+  int fd = -1;
+  int error = 0;
+  std::string_view refusal;
+  // "it is a FIFO", or the system's text for the error.
+  std::string Reason() const;
+};
+
+// Opens `path` for reading only when it is a regular file itself: a symbolic link in its place
+// is refused, and so are a FIFO, a device, a socket and a directory, before anything is read
+// from them and without waiting on a FIFO. Every check is made on the opened descriptor, so
+// nothing can be swapped in between. The descriptor is blocking and close-on-exec; the caller
+// closes it.
+OpenedFile OpenRegularFile(const std::filesystem::path& path);
+
+// A new empty file for writing, made beside the file it will replace.
+struct TemporaryFile {
+  int fd = -1;
+  int error = 0;  // errno when fd is -1
+  std::filesystem::path path;
+};
+
+// Creates a new file in `target`'s folder under a name no one can guess or has taken:
+// "." + the target's name + ".~" + 16 random hex digits. It is created exclusively and never
+// through a link, and gets exactly `mode` whatever the umask. The caller closes the descriptor
+// and renames or removes the file.
+TemporaryFile CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::perms mode);
+
+// Whether a file name is one a writer gives its file before the rename: CreateTemporaryBeside's
+// names, and the names older versions used ("NAME.~" + 8 hex digits, "." + NAME + "." + a
+// process id). What a writer killed part-way leaves behind is named so.
+bool IsTemporaryFileName(std::string_view name);
 
 }  // namespace tslformat

@@ -6,9 +6,9 @@
 
 class CReplacementFile {
  public:
-  // Creates the empty temporary file in the target's directory, with the target's permissions
-  // when it exists (through a symbolic link: beside the file it names, so the link stays).
-  // CFileException, naming the target, when it cannot be created.
+  // Creates the empty temporary file in the target's directory under a name no one can guess,
+  // exclusively and never through a link, readable and writable by its owner alone whatever the
+  // umask. CFileException, naming the target, when it cannot be created.
   explicit CReplacementFile(const CString& target);
   CReplacementFile(const CReplacementFile&) = delete;
   CReplacementFile& operator=(const CReplacementFile&) = delete;
@@ -17,12 +17,14 @@ class CReplacementFile {
 
   const CString& TempPath() const noexcept { return tempPath; }
 
-  // Forces the closed temporary file to the disk and renames it over the target, which may be
-  // read-only. CFileException on failure; the target is then unchanged.
+  // Forces the temporary file to the disk and renames it over the target, which may be
+  // read-only. A symbolic link at the target is replaced by the file, never written through.
+  // CFileException on failure; the target is then unchanged.
   void Commit();
 
  private:
   CString target;
   CString tempPath;
+  int fd = -1;  // the temporary file, open from its creation until the commit
   bool committed = false;
 };

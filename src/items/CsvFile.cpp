@@ -204,6 +204,27 @@ int CCsvFile::TakeLeadingPit() { return tslformat::TakePit(line, lineStart); }
 
 std::u16string_view CCsvFile::NextField() { return tslformat::TakeField(line, lineStart); }
 
+std::u16string_view CCsvFile::UnescapeInLine(std::u16string_view field) {
+  // The plain text is never longer than the written one, so it takes the field's own place in the
+  // line: a long text is not held twice. An escape is a backslash and n, r or t; any other
+  // backslash stays as it is.
+  char16_t* const first = line.data() + (field.data() - line.data());
+  const char16_t* from = first;
+  const char16_t* const end = first + field.size();
+  char16_t* to = first;
+  while (from < end) {
+    const char16_t c = *from++;
+    const char16_t next = from < end ? *from : u'\0';
+    if (c == u'\\' && (next == u'n' || next == u'r' || next == u't')) {
+      *to++ = next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\t';
+      ++from;
+    } else {
+      *to++ = c;
+    }
+  }
+  return std::u16string_view(first, static_cast<std::size_t>(to - first));
+}
+
 void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
   // Values of SIM contacts and call register entries are not announced one by one.
   const int owner = item.GetPit();
@@ -226,8 +247,7 @@ void CCsvFile::ReadProperties(CObjectPhoneItem& item) {
         if (tslformat::FindUnit(text, u'\\') == std::u16string_view::npos) {
           value.SetText(text, ITEM_READ, S_OK, -1);
         } else {
-          tslformat::UnescapeTextInto(text, plain);
-          value.SetText(plain, ITEM_READ, S_OK, -1);
+          value.SetText(UnescapeInLine(text), ITEM_READ, S_OK, -1);
         }
         break;
       case VT_I4:

@@ -72,6 +72,8 @@ class CCsvFile {
   void RewindLines();
   int TakeLeadingPit();
   std::u16string_view NextField();
+  // A field of the line just read with its escapes undone, in the line's own buffer.
+  std::u16string_view UnescapeInLine(std::u16string_view field);
   VARIANT ParseArray(std::u16string_view text, VARTYPE vt) const;
   // The value text of a stored value, as FormatValue gives it.
   static void AppendValue(std::u16string& text, const CPropertyPhoneItem& item);
@@ -83,7 +85,6 @@ class CCsvFile {
   CPhoneItem* root = nullptr;
   std::u16string line;
   std::size_t lineStart = 0;  // the unread rest of the line begins here
-  std::u16string plain;       // a text value unescaped, reused from value to value
   std::u16string pending;     // the fields being saved, reused from value to value
   // Every search runs over the file from where the last one stopped and starts again at its top,
   // so a file is searched once per kind of record: the lines are kept as they are first read, as

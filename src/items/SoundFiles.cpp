@@ -1,6 +1,7 @@
 #include "items/SoundFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,10 +36,9 @@ bool HasWavExtension(std::string_view name) {
   AfxThrowFileException(CFileException::diskFull, static_cast<LONG>(Win32FromErrno(err ? err : ENOSPC)), path.c_str());
 }
 
-void RemoveSoundFile(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
-}
+// Removing a name needs no write permission on the file, so nothing is changed through a link
+// that may stand there.
+void RemoveSoundFile(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ std::string CSoundFiles::WriteSoundFile(const std::string& base, const unsigned 
     const std::string name = number == 0 ? base + ".WAV" : base + std::to_string(number) + ".WAV";
     const std::string path = directory + name;
     // Exclusive creation decides "exists" and the creation in one step, and follows no link.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) CFileException::ThrowErrno(errno, path.c_str());
     ++number;
@@ -105,8 +105,13 @@ std::string CSoundFiles::WriteSoundFile(const std::string& base, const unsigned 
       }
       done += static_cast<std::size_t>(n);
     }
+    // Read-only, and its owner's alone whatever the umask; set on the descriptor, not the name.
+    if (fchmod(fd, S_IRUSR) != 0) {
+      const int err = errno;
+      close(fd);
+      ThrowWriteError(err, path);
+    }
     if (close(fd) != 0) ThrowWriteError(errno, path);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     return path;
   }
 }

@@ -5,23 +5,67 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/bstr.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/hresult.h"
+#include "tslformat/BackupFormat.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kSwappedByteOrderMark = 0xFFFE;
 constexpr char16_t kEndOfFileUnit = 0xFFFF;
+
+[[noreturn]] void ThrowRefused(const char* path) {
+  AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path);
+}
+
+// A backup is read only from a regular file of its own: a link in its place, a FIFO or a device
+// is refused before anything is read from it.
+int OpenForReading(const char* path) {
+  const tslformat::OpenedFile opened = tslformat::OpenRegularFile(path);
+  if (opened.fd >= 0) return opened.fd;
+  if (!opened.refusal.empty()) ThrowRefused(path);
+  CFileException::ThrowErrno(opened.error ? opened.error : ENOENT, path);
+  ThrowRefused(path);
+}
+
+// Written never through a link, and a file's owner's alone while it is written, whatever the
+// umask. A device is written as it is (and keeps its mode); a FIFO without a reader is not
+// waited on.
+int OpenForWriting(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    if (errno == ELOOP) ThrowRefused(path);
+    CFileException::ThrowErrno(errno, path);
+  }
+  struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    CFileException::ThrowErrno(err, path);
+  }
+  return fd;
+}
+
 }  // namespace
 
 CTextFile::CTextFile(const char* path, UINT openFlags, bool rawNewlines)
     : path(path), translateNewlines(!rawNewlines), writing((openFlags & modeCreate) != 0), buffer(kBufferSize) {
-  errno = 0;
-  stream.reset(std::fopen(path, writing ? "wb" : "rb"));
-  if (!stream) CFileException::ThrowErrno(errno ? errno : ENOENT, path);
+  const int fd = writing ? OpenForWriting(path) : OpenForReading(path);
+  stream.reset(::fdopen(fd, writing ? "wb" : "rb"));
+  if (!stream) {
+    const int err = errno;
+    ::close(fd);
+    CFileException::ThrowErrno(err ? err : ENOMEM, path);
+  }
   // The buffer below is the only one: the stream hands every block straight to the system.
   std::setvbuf(stream.get(), nullptr, _IONBF, 0);
   if (writing) {
@@ -216,4 +260,22 @@ void CTextFile::Close() {
   if (failed) ThrowWriteError(err);
 }
 
-bool CTextFile::SetAttributes(DWORD attributes) { return SetFileAttributesA(path, attributes) != FALSE; }
+bool CTextFile::SetAttributes(DWORD attributes) {
+  // The engine's files are its owner's alone: read-only is 0400, writable 0600. The mode is set
+  // through a descriptor of the file itself, never through a link put in its place.
+  const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? S_IRUSR : S_IRUSR | S_IWUSR;
+  if (stream) {
+    if (::fchmod(::fileno(stream.get()), mode) == 0) return true;
+    SetLastError(LastWin32Error());
+    return false;
+  }
+  const tslformat::OpenedFile opened = tslformat::OpenRegularFile(path.str());
+  if (opened.fd < 0) {
+    SetLastError(opened.refusal.empty() ? tsl::platform::Win32FromPathErrno(opened.error, path) : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const bool changed = ::fchmod(opened.fd, mode) == 0;
+  if (!changed) SetLastError(LastWin32Error());
+  ::close(opened.fd);
+  return changed;
+}

@@ -1,17 +1,20 @@
 #include "tslformat/BackupFormat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -39,6 +42,15 @@ int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
+
+// Closes the descriptor it holds.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { ::close(fd); }
+};
 
 void AppendUnit(std::string& bytes, char16_t unit) {
   bytes += static_cast<char>(unit & 0xFF);
@@ -255,15 +267,9 @@ std::u16string FormatRecord(const Record& record) {
 }
 
 std::vector<Record> ReadBackupFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CFormatError("cannot read " + path.string() + ": " + std::strerror(errno));
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CFormatError("cannot read " + path.string());
-  const auto unit = [&](std::size_t at) {
-    return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
-  };
-  if (bytes.size() < 2 || unit(0) != kByteOrderMark)
-    throw CFormatError(path.string() + " is no backup file: it lacks the UTF-16 byte-order mark");
+  const OpenedFile opened = OpenRegularFile(path);
+  if (opened.fd < 0) throw CFormatError("cannot read " + path.string() + ": " + opened.Reason());
+  const Descriptor in(opened.fd);
   std::vector<Record> records;
   std::u16string line;
   std::size_t number = 1;
@@ -276,13 +282,37 @@ std::vector<Record> ReadBackupFile(const fs::path& path) {
     line.clear();
     ++number;
   };
-  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-    const char16_t c = unit(at);
-    if (c == u'\n') {
-      finish();
-    } else if (c != u'\r') {
-      line += c;
+  // Read a block at a time, so that only the line being read is held, never the whole file too.
+  unsigned char block[1 << 16];
+  std::size_t held = 0;  // an odd byte carried from the block before
+  bool marked = false;
+  for (;;) {
+    const ssize_t n = ::read(in.fd, block + held, sizeof block - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw CFormatError("cannot read " + path.string() + ": " + std::strerror(errno));
+    const std::size_t size = held + static_cast<std::size_t>(n);
+    std::size_t at = 0;
+    if (!marked) {
+      if (size < 2 && n > 0) {
+        held = size;
+        continue;
+      }
+      if (size < 2 || static_cast<char16_t>(block[0] | (block[1] << 8)) != kByteOrderMark)
+        throw CFormatError(path.string() + " is no backup file: it lacks the UTF-16 byte-order mark");
+      marked = true;
+      at = 2;
     }
+    for (; at + 1 < size; at += 2) {
+      const auto c = static_cast<char16_t>(block[at] | (block[at + 1] << 8));
+      if (c == u'\n') {
+        finish();
+      } else if (c != u'\r') {
+        line += c;
+      }
+    }
+    held = size - at;
+    if (held) block[0] = block[at];
+    if (n == 0) break;
   }
   finish();
   return records;
@@ -299,26 +329,112 @@ std::string EncodeBackupFile(const std::vector<Record>& records) {
   return bytes;
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view bytes, fs::perms mode) {
-  const fs::path temporary =
-      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw CFormatError("cannot write " + temporary.string());
-    }
+std::string OpenedFile::Reason() const {
+  if (!refusal.empty()) return "it is " + std::string(refusal);
+  return std::strerror(error);
+}
+
+OpenedFile OpenRegularFile(const fs::path& path) {
+  OpenedFile opened;
+  // Non-blocking, so that opening a FIFO does not wait for a writer; cleared once it is known
+  // to be a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    opened.error = errno;
+    if (opened.error == ELOOP) opened.refusal = "a symbolic link";
+    return opened;
   }
-  std::error_code error;
-  fs::permissions(temporary, mode, error);
-  if (!error) fs::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw CFormatError("cannot write " + path.string() + ": " + error.message());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    opened.error = errno;
+    ::close(fd);
+    return opened;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    opened.refusal = S_ISFIFO(st.st_mode)  ? "a FIFO"
+                     : S_ISDIR(st.st_mode) ? "a directory"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                                            : "a device";
+    opened.error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    ::close(fd);
+    return opened;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    opened.error = errno;
+    ::close(fd);
+    return opened;
+  }
+  opened.fd = fd;
+  return opened;
+}
+
+TemporaryFile CreateTemporaryBeside(const fs::path& target, fs::perms mode) {
+  TemporaryFile made;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = "." + target.filename().string() + ".~";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned long long suffix = (static_cast<unsigned long long>(random()) << 32) | random();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", suffix);
+    made.path = folder / (prefix + hex);
+    // The creation mode is only a start: the umask cuts it, fchmod then sets it exactly.
+    const int fd = ::open(made.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+      made.error = errno;
+      if (made.error == EEXIST) continue;
+      break;
+    }
+    if (::fchmod(fd, static_cast<mode_t>(mode & fs::perms::mask)) != 0) {
+      made.error = errno;
+      ::close(fd);
+      ::unlink(made.path.c_str());
+      break;
+    }
+    made.fd = fd;
+    made.error = 0;
+    return made;
+  }
+  made.path.clear();
+  return made;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+  const auto hexTail = [&](std::size_t digits) {
+    if (name.size() < digits + 2 || name.substr(name.size() - digits - 2, 2) != ".~") return false;
+    return std::all_of(name.end() - static_cast<std::ptrdiff_t>(digits), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  };
+  // ".NAME.~" and 16 hex digits; "NAME.~" and 8.
+  if (name.size() > 19 && name.front() == '.' && hexTail(16)) return true;
+  if (name.size() > 10 && hexTail(8)) return true;
+  // "." + NAME + "." + a process id.
+  const std::size_t dot = name.rfind('.');
+  return name.size() > 3 && name.front() == '.' && dot != std::string_view::npos && dot > 1 && dot + 1 < name.size() &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void WriteFileAtomically(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  TemporaryFile temporary = CreateTemporaryBeside(path, mode);
+  if (temporary.fd < 0)
+    throw CFormatError("cannot write " + path.string() + ": cannot create a file beside it: " +
+                       std::strerror(temporary.error));
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(temporary.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(temporary.fd) != 0) error = errno;
+  if (::close(temporary.fd) != 0 && error == 0) error = errno;
+  // rename replaces whatever the name is, a symbolic link included, and never writes through it.
+  if (error == 0 && ::rename(temporary.path.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.path.c_str());
+    throw CFormatError("cannot write " + path.string() + ": " + std::strerror(error));
   }
 }
 

@@ -142,17 +142,85 @@ TEST_F(FileTransferTest, ASaveWritesOnlyTheItemsSubtreeAndLeavesTheFileReadOnly)
   EXPECT_EQ(Names(dir), std::vector<std::string>{"phonebook.csv"});
 }
 
-TEST_F(FileTransferTest, AReplacedBackupKeepsItsPermissionsAndItsLink) {
+// A link where the backup goes is replaced by the backup itself: the file it led to, outside the
+// folder, is neither written nor changed in its mode.
+TEST_F(FileTransferTest, ALinkAtTheBackupIsReplacedAndWhatItLedToStaysAsItWas) {
+  CPhone& phone = engine.ReplaceMemory();
+  AddContact(phone, "Ann", "12345");
+  const fs::path outside = dir / "outside", folder = dir / "backup";
+  fs::create_directories(outside);
+  fs::create_directories(folder);
+  const fs::path victim = outside / "victim.txt", link = folder / "phonebook.csv";
+  std::ofstream(victim) << "victim";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(victim, link);
+  engine.WriteFile(TSL_ENG_ITEM_PHONEBOOK, Name(link));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(Bytes(link), Utf16Le("200\tPIT_CONTACT\t202\tAnn\t208\t12345\r\n"));
+  EXPECT_EQ(Bytes(victim), "victim");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"phonebook.csv"});
+}
+
+// The backup is its owner's alone and read-only, whatever the umask and whatever mode the file it
+// replaces had.
+TEST_F(FileTransferTest, ASavedBackupIsTheOwnersAloneWhateverTheUmask) {
   engine.ReplaceMemory();
-  const fs::path file = dir / "backup.csv", link = dir / "latest.csv";
-  std::ofstream(file) << "old";
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(file.filename(), link);
-  engine.WriteFile(TSL_ENG_ITEM_CALENDAR, Name(link));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Bytes(file), "\xFF\xFE");  // an empty calendar has no lines
-  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"backup.csv", "latest.csv"}));
+  const fs::path file = dir / "calendar.csv";
+  for (const mode_t mask : {022, 077, 0}) {
+    SCOPED_TRACE(mask);
+    for (const bool replacing : {false, true}) {
+      fs::remove(file);
+      if (replacing) {
+        std::ofstream(file) << "old";
+        fs::permissions(file, fs::perms::all);
+      }
+      const mode_t before = ::umask(mask);
+      const HRESULT saved = ErrorOf([&] { engine.WriteFile(TSL_ENG_ITEM_CALENDAR, Name(file)); });
+      ::umask(before);
+      ASSERT_EQ(saved, S_OK);
+      struct stat st {};
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0400u) << replacing;
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+  }
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"calendar.csv"});
+}
+
+// A load reads a regular file only, and says so at once for anything else: a FIFO is never
+// waited on, a link is not followed (not even to a good backup), a device is not read.
+TEST_F(FileTransferTest, ALoadRefusesWhatIsNoRegularFileWithoutWaiting) {
+  CPhone& phone = engine.ReplaceMemory();
+  AddContact(phone, "Ann", "12345");
+  const fs::path good = dir / "good.csv";
+  engine.WriteFile(TSL_ENG_ITEM_PHONEBOOK, Name(good));
+  ASSERT_EQ(::mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "null.csv");
+  fs::create_symlink(good, dir / "link.csv");
+  fs::create_directory(dir / "folder.csv");
+  for (const char* name : {"fifo.csv", "null.csv", "link.csv", "folder.csv"}) {
+    SCOPED_TRACE(name);
+    try {
+      engine.ReadFile(TSL_ENG_ITEM_PHONEBOOK, Name(dir / name));
+      ADD_FAILURE() << "loaded";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_lOsError, static_cast<LONG>(ERROR_ACCESS_DENIED));
+      EXPECT_EQ(e.m_strFileName, (dir / name).string().c_str());
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { engine.ReadFile(TSL_ENG_ITEM_PHONEBOOK, Name(good)); }), S_OK);
+}
+
+// A save whose rename fails (a folder stands at the backup's name: root is refused too) leaves
+// nothing of itself behind.
+TEST_F(FileTransferTest, ASaveThatCannotTakeTheBackupsPlaceLeavesNoTemporaryFile) {
+  engine.ReplaceMemory();
+  fs::create_directories(dir / "phonebook.csv" / "inside");
+  EXPECT_EQ(ErrorOf([&] { engine.WriteFile(TSL_ENG_ITEM_PHONEBOOK, Name(dir / "phonebook.csv")); }),
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"phonebook.csv"});
+  EXPECT_TRUE(fs::is_directory(dir / "phonebook.csv" / "inside"));
 }
 
 TEST_F(FileTransferTest, ASaveThatRunsOutOfDiskLeavesThePreviousBackupAsItWas) {

@@ -266,6 +266,23 @@ TEST(CsvLoad, EscapedTextComesBackWithItsBreaks) {
   EXPECT_EQ(Text(Record(again, 0), 1), u"folder C:\new");
 }
 
+// A loaded text is unescaped in the line's own buffer: the escapes come out as the text
+// conversion undoes them, and the fields after an escaped one, and the next line, are untouched.
+TEST(CsvLoad, TextsUnescapedInTheLineKeepEveryFieldAfterThem) {
+  ScratchDir dir;
+  const std::string path = dir.File("pb.csv");
+  const std::u16string tricky[] = {u"a\\\\\\tb\\r\\n\\n\\q end\\", u"x\\\\ny", u"\\"};
+  WriteLines(path, {u"200\tPIT_CONTACT\t202\t" + tricky[0] + u"\t204\t" + tricky[1] + u"\t203\t" + tricky[2] +
+                        u"\t205\tplain",
+                    u"200\tPIT_CONTACT\t202\t" + tricky[0]});
+  CPhone phone;
+  auto& contacts = Object(phone, {100, 101});
+  ASSERT_EQ(LoadRecords(path, contacts, {200}), 2);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Text(Record(contacts, 0), i), CCsvFile::UnescapeText(tricky[i])) << i;
+  EXPECT_EQ(Text(Record(contacts, 0), 3), u"plain");
+  EXPECT_EQ(Text(Record(contacts, 1), 0), CCsvFile::UnescapeText(tricky[0]));
+}
+
 TEST(CsvLoad, EachKindOfRecordIsFoundInFileOrder) {
   ScratchDir dir;
   const std::string path = dir.File("pb.csv");

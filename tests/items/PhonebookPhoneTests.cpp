@@ -329,6 +329,22 @@ TEST_F(PhonebookTest, AnEndlessNameIsMeasuredByBisection) {
   }
 }
 
+// No phone takes a name of more than 65,536 units: a longer one is cut to that before the first
+// attempt (so that no attempt copies a hostile name whole), and a phone that would take more
+// gets the cut name without a refusal.
+TEST_F(PhonebookTest, ANameBeyondWhatAnyPhoneTakesIsCutBeforeTheFirstAttempt) {
+  AttachImage(Image("RM-2040", R"({"phone": {"nameLength": 100000}})"));
+  const std::u16string name(70000, u'n');
+  AddRecord(PIT_PHONEBOOK_CONTACTS, PIT_CONTACT, {{202, Utf16ToUtf8(name)}, {210, "+1"}});
+  Select({TSL_ENG_ITEM_CONTACTS});
+  const LONG before = CallCount("PhonebookService.WriteEntry");
+  ASSERT_EQ(Write(), S_OK);
+  EXPECT_EQ(CallCount("PhonebookService.WriteEntry") - before, 1);
+  EXPECT_EQ(Taken("AdapterError"), std::vector<std::string>{});
+  ASSERT_EQ(Read(), S_OK);
+  EXPECT_EQ(Contacts(), (std::vector<Fields>{{{210, "+1"}, {202, Utf16ToUtf8(name.substr(0, 65536))}}}));
+}
+
 // A phone that refuses every name ends the retries when one character is left.
 TEST_F(PhonebookTest, TheRetriesEndWhenTheNameIsCutToOneCharacter) {
   AttachImage(Image("RM-2040", R"({})"));

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "Fakes.h"
 #include "items/TextFile.h"
@@ -207,6 +210,53 @@ TEST(TextFile, AReadOnlyFileCannotBeCreated) {
   { CTextFile(path.c_str(), CTextFile::modeCreate | CTextFile::modeWrite).Close(); }
   CTextFile(path.c_str(), CTextFile::modeRead).SetAttributes(FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(OpenFailure(path, CTextFile::modeCreate | CTextFile::modeWrite).m_lOsError, 5);
+}
+
+// A file is written as its owner's alone whatever the umask, its attributes give owner-only
+// modes, and a link in its place is refused, leaving what it leads to as it was.
+TEST(TextFile, AFileIsTheOwnersAloneAndNeverWrittenThroughALink) {
+  ScratchDir dir;
+  const std::string path = dir.File("new.csv");
+  for (const mode_t mask : {022, 077}) {
+    std::remove(path.c_str());
+    const mode_t before = ::umask(mask);
+    { CTextFile(path.c_str(), CTextFile::modeCreate | CTextFile::modeWrite).Close(); }
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << mask;
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  const struct {
+    DWORD attributes;
+    mode_t mode;
+  } attributes[] = {{FILE_ATTRIBUTE_READONLY, 0400}, {FILE_ATTRIBUTE_NORMAL, 0600}};
+  for (const auto& c : attributes) {
+    CTextFile file(path.c_str(), CTextFile::modeRead);
+    file.Close();
+    EXPECT_TRUE(file.SetAttributes(c.attributes));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.attributes;
+  }
+
+  const std::string victim = dir.File("victim.txt"), link = dir.File("link.csv");
+  WriteBytes(victim, "victim");
+  ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  EXPECT_EQ(OpenFailure(link, CTextFile::modeCreate | CTextFile::modeWrite).m_lOsError, 5);
+  EXPECT_EQ(OpenFailure(link, CTextFile::modeRead).m_lOsError, 5);
+  {
+    // A link swapped in after the file was written: its attributes are not set through it.
+    CTextFile file(path.c_str(), CTextFile::modeCreate | CTextFile::modeWrite);
+    file.Close();
+    ASSERT_EQ(::rename(link.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(file.SetAttributes(FILE_ATTRIBUTE_READONLY));
+  }
+  EXPECT_EQ(ReadBytes(victim), "victim");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(TextFile, AFullDiskIsReportedWhenTheDataReachesIt) {

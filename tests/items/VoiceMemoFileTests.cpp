@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "BackupFiles.h"
 #include "Fakes.h"
 #include "platform/exceptions.h"
@@ -223,6 +225,60 @@ TEST_F(VoiceMemoFiles, AMissingOrOutsideSoundFileFailsTheLoadWithCode13NamingThe
       EXPECT_EQ(e.m_strFileName, backup.c_str());
     }
   }
+}
+
+// A sound file is read only when it is a regular file of its own beside the backup: a link (to a
+// file outside or to a device), a FIFO and a device fail the load at once, unread.
+TEST_F(VoiceMemoFiles, ASoundFileThatIsNoRegularFileFailsTheLoadUnread) {
+  ScratchDir outside;
+  WriteBytes(outside.File("secret.txt"), "secret");
+  std::filesystem::create_symlink(outside.File("secret.txt"), dir.File("link.WAV"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.WAV"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.WAV").c_str(), 0600), 0);
+  for (const char16_t* name : {u"link.WAV", u"zero.WAV", u"fifo.WAV"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    WriteBytes(backup, BackupBytes({u"1191\tPIT_VOICE_MEMO", u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\t" + std::u16string(name)}));
+    CPhone phone;
+    try {
+      LoadFrom(phone, PIT_MESSAGES, backup);
+      ADD_FAILURE() << "loaded";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_lOsError, 13);
+      EXPECT_EQ(e.m_strFileName, backup.c_str());
+    }
+  }
+}
+
+// Sound files are read-only and their owner's alone whatever the umask; a link that the replaced
+// backup named goes as a name, and the file it led to keeps its bytes and its mode.
+TEST_F(VoiceMemoFiles, SoundFilesAreTheOwnersAloneAndALinkAmongThemIsOnlyUnlinked) {
+  for (const mode_t mask : {022, 077}) {
+    SCOPED_TRACE(mask);
+    CPhone phone;
+    AddMemo(phone, u"T", {1});
+    const mode_t before = ::umask(mask);
+    SaveMessages(phone, backup);
+    ::umask(before);
+    // The second save took the next name, and the first one's file went.
+    const std::string sound = mask == 022 ? "T.WAV" : "T1.WAV";
+    EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", sound}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.File(sound).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+  }
+  ScratchDir outside;
+  const std::string victim = outside.File("victim.WAV");
+  WriteBytes(victim, "victim");
+  ASSERT_EQ(::chmod(victim.c_str(), 0444), 0);
+  std::filesystem::create_symlink(victim, dir.File("V.WAV"));
+  WriteBytes(backup, BackupBytes({u"1400\tPIT_VOICE_MEMO_SAMPLE\t1403\tV.WAV"}));
+  SaveMessages(*std::make_unique<CPhone>(), backup);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("V.WAV")));
+  EXPECT_EQ(FilesIn(Dir()), (std::set<std::string>{"messages.csv", "T1.WAV"}));
+  EXPECT_EQ(ReadBytes(victim), "victim");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(VoiceMemoFiles, ASoundFileNoByteArrayCanHoldFailsTheLoadWithCode13) {

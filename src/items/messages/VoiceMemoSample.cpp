@@ -1,6 +1,6 @@
 #include "items/messages/VoiceMemoSample.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +14,10 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "qcl/QclVoiceMemo.h"
+#include "tslformat/BackupFormat.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr PropertyDescriptor kRows[] = {
@@ -33,26 +37,37 @@ std::string FileNameOnly(const std::string& path) {
   return name + extension;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
-// All bytes of a sound file, or null when it cannot be read whole.
+// All bytes of a sound file, or null when it cannot be read whole. Only a regular file of its
+// own is read: a link in its place, a FIFO, a device or a directory is refused unread.
 std::unique_ptr<SAFEARRAY> ReadSoundFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
-  if (!in || std::fseek(in.get(), 0, SEEK_END) != 0) return nullptr;
-  const long size = std::ftell(in.get());
-  // A byte array counts its elements in 32 bits; a directory reports a length far beyond that.
-  if (size < 0 || static_cast<unsigned long>(size) > std::numeric_limits<ULONG>::max() ||
-      std::fseek(in.get(), 0, SEEK_SET) != 0)
+  const tslformat::OpenedFile opened = tslformat::OpenRegularFile(path);
+  if (opened.fd < 0) return nullptr;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{opened.fd};
+  struct stat st {};
+  // A byte array counts its elements in 32 bits.
+  if (::fstat(opened.fd, &st) != 0 || st.st_size < 0 ||
+      static_cast<unsigned long long>(st.st_size) > std::numeric_limits<ULONG>::max())
     return nullptr;
+  const auto size = static_cast<std::size_t>(st.st_size);
   std::unique_ptr<SAFEARRAY> bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
   if (!bytes) AfxThrowMemoryException();
   void* data = nullptr;
   SafeArrayAccessData(bytes.get(), &data);
-  const std::size_t read = size ? std::fread(data, 1, static_cast<std::size_t>(size), in.get()) : 0;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(opened.fd, static_cast<unsigned char*>(data) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  // A file that grew meanwhile is not read whole either.
+  char more = 0;
+  const bool whole = done == size && ::read(opened.fd, &more, 1) == 0;
   SafeArrayUnaccessData(bytes.get());
-  if (read != static_cast<std::size_t>(size) || std::ferror(in.get())) return nullptr;
+  if (!whole) return nullptr;
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,9 @@ int SortRank(int pit) {
 // The name without its last `cut` units, never ending in half a character.
 // Attempts that cut the name one character each before the rest is found by bisection.
 constexpr std::size_t kCutOneByOne = 16;
+// No phone takes a name anywhere near this long (in UTF-16 units). A longer name is cut to it
+// before the first attempt, so that no attempt copies a hostile name whole.
+constexpr std::size_t kLongestNameAnyPhoneTakes = 1 << 16;
 
 // How much of the name stays without its last `cut` characters, never ending inside a surrogate
 // pair.
@@ -294,11 +298,16 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
       hr = entry.AddField(type, BSTR(u""), field->GetLong());
     } else if (field->GetType() == VT_BSTR) {
       // The value's own text: a name is copied only as far as it is kept.
-      field->GetStoredValue().VisitText([&](auto chars) { text.Assign(chars.begin(), chars.end()); });
-      if (type == QCL_FIELD_NAME) {
-        if (const std::size_t kept = KeptNameLength(text.str(), cut); kept < text.Length())
-          text = BSTR(std::u16string_view(text.str()).substr(0, kept));
-      }
+      field->GetStoredValue().VisitText([&](auto chars) {
+        std::size_t count = chars.size();
+        if (type == QCL_FIELD_NAME) {
+          if constexpr (std::is_same_v<decltype(chars), std::u16string_view>)
+            count = KeptNameLength(chars.substr(0, std::min(count, kLongestNameAnyPhoneTakes)), cut);
+          else
+            count -= std::min(cut, count);  // a short text of characters below U+0100: no pairs
+        }
+        text.Assign(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(count));
+      });
       if (text.Empty()) continue;
       hr = entry.AddField(type, text, 0);
     } else {
@@ -332,8 +341,9 @@ void CContact::WriteFields(CTaskContext& ctx, LONG memory, LONG storage, bool ch
     for (std::size_t i = 0; i < GetChildCount(); ++i) {
       const auto* field = static_cast<const CPropertyPhoneItem*>(GetChild(i));
       if (field->GetPit() == PIT_CONTACT_NAME && field->GetType() == VT_BSTR)
-        longestName = std::max(longestName, field->GetString().Length());
+        field->GetStoredValue().VisitText([&](auto chars) { longestName = std::max(longestName, chars.size()); });
     }
+    longestName = std::min(longestName, kLongestNameAnyPhoneTakes);
     // While the phone finds the name too long it is cut by one more character, each refusal
     // reported, until one is left. A name still refused after kCutOneByOne attempts is measured
     // by bisection instead, so that an endless name costs a few attempts, not one per character.
