@@ -171,8 +171,8 @@ TEST_F(BackupFolderRuns, AKilledBackupKeepsTheEarlierOne) {
     EXPECT_EQ(Leftovers(b), std::vector<std::string>()) << "after " << where;
     EXPECT_EQ(Run({"verify", "B"}).status, 0) << where;
   }
-  // Before and after each of eight files, before the manifest, around the swap.
-  EXPECT_GE(points, 19);
+  // Before and after each of the demo phone's seven files, before the manifest, around the swap.
+  EXPECT_GE(points, 17);
   EXPECT_TRUE(sawEarlier);
   EXPECT_TRUE(sawNewer);
 }

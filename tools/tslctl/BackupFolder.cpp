@@ -93,7 +93,7 @@ void RemoveTree(int parentFd, const std::string& name) {
 
 std::string WaitText(std::chrono::milliseconds wait) {
   const long long ms = wait.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  return ms > 0 && ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 // The words of /proc/PID/cmdline.
@@ -249,7 +249,7 @@ CFolderLock::CFolderLock(const fs::path& dir, FolderAccess access, std::optional
   const std::chrono::milliseconds patience = wait ? *wait : LockWait();
   const auto deadline = std::chrono::steady_clock::now() + patience;
   auto pause = std::chrono::milliseconds(2);
-  int moved = 0;
+  int moved = 0, lastLooks = 0;
   for (;;) {
     CFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.fd < 0) {
@@ -280,6 +280,11 @@ CFolderLock::CFolderLock(const fs::path& dir, FolderAccess access, std::optional
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) {
       const std::vector<Holder> holders = HoldersOf(locked.st_dev, locked.st_ino);
+      // The holder may have swapped a new folder in or let go just now: look once more before
+      // giving up, so that the refusal can name who holds the folder now.
+      struct stat now {};
+      const bool swapped = ::stat(dir.c_str(), &now) == 0 && !SameFile(now, locked);
+      if ((swapped || holders.empty()) && ++lastLooks <= 3) continue;
       if (holders.empty()) {
         throw CFailure(dir.string() + " is in use by another program; gave up waiting for it after " +
                        WaitText(patience));
