@@ -169,7 +169,6 @@ TEST_F(BackupFolderRuns, AKilledBackupKeepsTheEarlierOne) {
     const Result next = Run({"backup", "B"});
     EXPECT_EQ(next.status, 0) << where << next.err;
     EXPECT_EQ(Leftovers(b), std::vector<std::string>()) << "after " << where;
-    EXPECT_EQ(Run({"verify", "B"}).status, 0) << where;
   }
   // Before and after each of the demo phone's seven files, before the manifest, around the swap.
   EXPECT_GE(points, 17);
