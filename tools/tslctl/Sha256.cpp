@@ -1,8 +1,13 @@
 #include "tslctl/Sha256.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include "tslctl/BackupFolder.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -177,20 +182,35 @@ std::string Sha256Hex(std::string_view bytes, CSha256::Way way) {
   return sha.HexDigest();
 }
 
-bool DigestFile(const std::filesystem::path& path, FileDigest& digest) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return false;
+bool DigestFile(const std::filesystem::path& dir, const std::string& name, FileDigest& digest, std::string& problem) {
+  const CFolderFile file(dir, name);
+  if (!file) {
+    problem = file.Problem();
+    return false;
+  }
   CSha256 sha;
   std::uintmax_t size = 0;
-  unsigned char chunk[1 << 16];
-  while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get())) {
-    sha.Update(chunk, got);
-    size += got;
+  const std::unique_ptr<unsigned char[]> chunk(new unsigned char[1 << 16]);
+  for (;;) {
+    const ssize_t got = ::read(file.Fd(), chunk.get(), 1 << 16);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = std::string("it cannot be read: ") + std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    sha.Update(chunk.get(), static_cast<std::size_t>(got));
+    size += static_cast<std::uintmax_t>(got);
   }
-  if (std::ferror(file.get())) return false;
   digest.size = size;
   digest.sha256 = sha.HexDigest();
   return true;
+}
+
+bool DigestFile(const std::filesystem::path& path, FileDigest& digest) {
+  std::string problem;
+  return DigestFile(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                    path.filename().string(), digest, problem);
 }
 
 }  // namespace tslctl

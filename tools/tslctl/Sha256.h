@@ -37,7 +37,11 @@ struct FileDigest {
   std::uintmax_t size = 0;
   std::string sha256;
 };
-// Reads the whole file; false when it cannot be opened or read.
+// Reads the whole of dir/name when it is a regular file inside dir (OpenInFolder): a link, a
+// FIFO or a device is refused before anything is read. False with `problem` set ("it is a
+// FIFO, not a regular file ...", "it is missing") when it cannot be opened or read.
+bool DigestFile(const std::filesystem::path& dir, const std::string& name, FileDigest& digest, std::string& problem);
+// The same for path's folder and file name.
 bool DigestFile(const std::filesystem::path& path, FileDigest& digest);
 
 }  // namespace tslctl
