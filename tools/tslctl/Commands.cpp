@@ -15,6 +15,7 @@
 #include "tslformat/Pits.h"
 #include "tslctl/BackupComparison.h"
 #include "tslctl/BackupContents.h"
+#include "tslctl/BackupFolder.h"
 #include "tslctl/Console.h"
 #include "tslctl/Merge.h"
 #include "tslctl/Copy.h"
@@ -84,6 +85,9 @@ std::vector<ChosenFile> ChooseRestoreFiles(const fs::path& dir, bool partial, st
                    "to restore it anyway\n", (dir / partialName).c_str());
     }
     if (name.empty()) continue;
+    if (const std::string problem = ProblemReading(dir, name); !problem.empty()) {
+      throw CFailure("restore: " + (dir / name).string() + ": " + problem + ". Nothing was written to the phone");
+    }
     if (manifest) {
       if (manifest->Find(name) == nullptr) {
         std::fprintf(stderr, "tslctl: warning: %s is not named in %s, so it cannot be checked\n",
@@ -143,26 +147,11 @@ CFailure NoBackupFiles(const fs::path& dir) {
 
 namespace {
 
-// Makes `dir` and the folders above it that are missing; returns the topmost one it made, or an
-// empty path when `dir` was there.
-fs::path MakeFolder(const fs::path& dir) {
-  std::error_code error;
-  fs::path topmost;
-  for (fs::path p = fs::absolute(dir, error).lexically_normal(); !p.empty() && !fs::exists(p, error);
-       p = p.parent_path()) {
-    topmost = p;
-    if (p == p.parent_path()) break;
-  }
-  fs::create_directories(dir, error);
-  if (error) throw CFailure("cannot create " + dir.string() + ": " + error.message());
-  return topmost;
-}
-
-// The folders MakeFolder made for a backup, taken away again while empty unless the backup kept
-// them: a read that fails or ends early leaves no trace.
+// The folders a backup made (0700), taken away again while empty unless the backup kept them: a
+// read that fails or ends early leaves no trace.
 class CMadeFolders {
  public:
-  explicit CMadeFolders(const fs::path& dir) : dir_(dir), topmost_(MakeFolder(dir)) {}
+  explicit CMadeFolders(const fs::path& dir) : dir_(dir), topmost_(MakePrivateFolders(dir)) {}
   CMadeFolders(const CMadeFolders&) = delete;
   CMadeFolders& operator=(const CMadeFolders&) = delete;
   ~CMadeFolders() {
@@ -173,6 +162,7 @@ class CMadeFolders {
     }
   }
   void Keep() { kept_ = true; }
+  bool Made() const { return !topmost_.empty(); }
 
  private:
   fs::path dir_;
@@ -206,12 +196,21 @@ void RecordItems(ManifestFile& entry, LONG part, const std::vector<LONG>& memory
 }  // namespace
 
 WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>& inMemory,
-                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command) {
+                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command,
+                         CFolderLock* held) {
   std::error_code error;
-  MakeFolder(dir);
+  std::optional<CFolderLock> own;
+  if (held == nullptr) {
+    MakePrivateFolders(dir);
+    held = &own.emplace(dir, FolderAccess::Write);
+  }
+  // The new backup is written beside the folder and swapped in whole at the end, so that a run
+  // killed on the way leaves the earlier backup as it was.
+  CStagedBackup staged(*held);
+  const fs::path work = staged.WorkDir();
   Manifest manifest;
   try {
-    if (std::optional<Manifest> earlier = ReadManifest(dir)) manifest = std::move(*earlier);
+    if (std::optional<Manifest> earlier = ReadManifest(work)) manifest = std::move(*earlier);
   } catch (const CFailure& failure) {
     run.console.Message(std::string("tslctl: warning: ") + failure.what() + "; writing a new one");
   }
@@ -224,20 +223,22 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
   manifest.tool = std::string("tslctl ") + TSLCTL_VERSION;
   manifest.date = NowText();
   manifest.command = command;
-  const fs::perms fileMode = privateFiles ? fs::perms::owner_read | fs::perms::owner_write
-                                          : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  // Backups hold passwords: only their owner reads them, and a backup is read-only as the engine
+  // makes its files.
+  const fs::perms fileMode = privateFiles ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::owner_read;
 
   WrittenBackup written;
   // What the folder holds before each save: the listing after the previous one.
-  std::set<std::string> before = FileNames(dir);
+  std::set<std::string> before = FileNames(work);
   for (const BackupFile& file : BackupFiles()) {
     if (std::none_of(inMemory.begin(), inMemory.end(), [&](LONG i) { return IsInSubtree(i, file.item); })) continue;
     const bool partial = HadErrors(errorItems, file.item);
     const std::string name = partial ? PartialName(file.fileName) : file.fileName;
-    const fs::path path = dir / name;
-    Check(run.Engine().WriteFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16(path.string()))),
-          "cannot write " + path.string());
-    std::set<std::string> after = FileNames(dir);
+    KillPoint(("before " + name).c_str());
+    Check(run.Engine().WriteFile(static_cast<TSLEngItem>(file.item), BSTR(Utf8ToUtf16((work / name).string()))),
+          "cannot write " + (dir / name).string());
+    KillPoint(("after " + name).c_str());
+    std::set<std::string> after = FileNames(work);
     // The save may replace sound files beside the backup: the ones gone leave the manifest, the
     // new ones join it as this file's.
     for (const std::string& gone : before) {
@@ -248,22 +249,24 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
     }
     std::vector<ManifestFile>& list = partial ? manifest.partial : manifest.files;
     Manifest::DropPart(list, name);
-    list.push_back(DescribeFile(dir, name, name));
+    list.push_back(DescribeFile(work, name, name));
     RecordItems(list.back(), file.item, inMemory, errorItems);
     for (const std::string& added : after) {
       if (before.count(added) == 0 && added != name && added != kManifestName) {
-        list.push_back(DescribeFile(dir, added, name));
+        list.push_back(DescribeFile(work, added, name));
       }
     }
     if (privateFiles) {
       for (const ManifestFile& f : list) {
-        if (f.part == name) fs::permissions(dir / f.name, fileMode, error);
+        if (f.part == name) fs::permissions(work / f.name, fileMode, error);
       }
     }
     (partial ? written.partial : written.complete).push_back(file.fileName);
     before = std::move(after);
   }
-  WriteManifest(dir, manifest, fileMode);
+  KillPoint("before the manifest");
+  WriteManifest(work, manifest, fileMode);
+  staged.Commit();
   return written;
 }
 
@@ -411,8 +414,12 @@ int Info(const Options& options) {
 int Backup(const Options& options) {
   const std::vector<LONG> items = ItemsOption(options, {TSL_ENG_ITEM_PHONE});
   const fs::path dir = options.args[0];
-  // A folder that cannot be made is found before the phone is read, not after.
+  // A folder that cannot be made, or that another run writes, is found before the phone is read.
   CMadeFolders folders(dir);
+  CFolderLock lock(dir, FolderAccess::Write);
+  if (!folders.Made()) {
+    if (const std::string warning = lock.OthersMayReadWarning(); !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  }
   Run run(options);
   run.Select(items);
   if (const int status = run.Task(&ITSLEngine::ReadPhone, "the read"); status != kExitOk) {
@@ -420,7 +427,7 @@ int Backup(const Options& options) {
     return status;
   }
   const std::vector<LONG> inMemory = run.ReadItems(items);
-  const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false, "backup");
+  const WrittenBackup written = SaveBackup(run, dir, inMemory, run.console.ErrorItems(), false, "backup", &lock);
   folders.Keep();
   std::vector<LONG> read;
   std::copy_if(inMemory.begin(), inMemory.end(), std::back_inserter(read), [](LONG i) { return i != 0; });
@@ -591,6 +598,8 @@ int Restore(const Options& options) {
   const fs::path dir = options.args[0];
   // A folder that is not there is said to be missing, not to lack its manifest.
   if (std::error_code error; !fs::is_directory(dir, error)) throw NoBackupFiles(dir);
+  // No backup replaces the folder's files while they are checked and loaded.
+  const CFolderLock lock(dir, FolderAccess::Read);
   const std::optional<Manifest> manifest = ReadManifest(dir);
   std::vector<std::string> leftOut;
   const std::vector<ChosenFile> files = ChooseRestoreFiles(dir, options.partial, leftOut, manifest);
@@ -829,6 +838,11 @@ int Snapshots(const Options& options) {
 // Checks a backup without a phone: every file its manifest names, complete and partial.
 int Verify(const Options& options) {
   const fs::path dir = options.args[0];
+  const CFolderLock lock(dir, FolderAccess::Read);
+  for (const fs::path& left : Leftovers(lock)) {
+    std::fprintf(stderr, "tslctl: warning: %s was left by an interrupted backup; the next backup removes it\n",
+                 left.c_str());
+  }
   const std::optional<Manifest> manifest = ReadManifest(dir);
   if (!manifest) throw CFailure(dir.string() + " has no " + kManifestName + ", so its files cannot be checked");
   int bad = 0;
@@ -866,8 +880,15 @@ int Support(const Options& options) {
 }
 
 int Memory(const Options& options) {
+  const CFolderLock lock(options.args[0], FolderAccess::Read);
+  const std::vector<ChosenFile> files = PresentFiles(options.args[0]);
+  for (const ChosenFile& file : files) {
+    if (const std::string problem = ProblemReading(options.args[0], file.name); !problem.empty()) {
+      throw CFailure((fs::path(options.args[0]) / file.name).string() + ": " + problem);
+    }
+  }
   Run run(options, false);
-  run.LoadFiles(options.args[0], PresentFiles(options.args[0]));
+  run.LoadFiles(options.args[0], files);
   run.PrintTree(TSL_ENG_ITEM_PHONE, run.Query(&ITSLEngine::QueryMemory, TSL_ENG_ITEM_PHONE), "in memory",
                 "not in memory");
   return kExitOk;
@@ -886,6 +907,11 @@ int Clock(const Options& options) {
 }
 
 int SimFit(const Options& options) {
+  const CFolderLock lock(options.args[0], FolderAccess::Read);
+  if (const std::string problem = ProblemReading(options.args[0], BackupFileName(TSL_ENG_ITEM_PHONEBOOK));
+      !problem.empty() && problem != "it is missing") {
+    throw CFailure((fs::path(options.args[0]) / BackupFileName(TSL_ENG_ITEM_PHONEBOOK)).string() + ": " + problem);
+  }
   Run run(options);
   const fs::path path = fs::path(options.args[0]) / BackupFileName(TSL_ENG_ITEM_PHONEBOOK);
   Check(run.Engine().ReadFile(TSL_ENG_ITEM_PHONEBOOK, BSTR(Utf8ToUtf16(path.string()))), "cannot load " + path.string());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tslctl/BackupFolder.h"
 #include "tslctl/Failure.h"
 #include "tslctl/Items.h"
 #include "tslctl/Sha256.h"
@@ -145,18 +146,10 @@ bool Manifest::IsPartial(const std::string& name) const {
 
 std::optional<Manifest> ReadManifest(const fs::path& dir) {
   const fs::path path = dir / kManifestName;
-  std::error_code error;
-  if (!fs::exists(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CFailure("cannot read " + path.string());
+  CFolderFile file(dir, kManifestName);
+  if (file.Missing()) return std::nullopt;
   std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kManifestMaxBytes) {
-      throw CFailure(path.string() + " is damaged: larger than " + std::to_string(kManifestMaxBytes >> 20) + " MiB");
-    }
-  }
+  if (!file || !file.ReadAll(bytes, kManifestMaxBytes)) throw CFailure(path.string() + ": " + file.Problem());
   CheckNesting(bytes, path);
   Json json;
   try {
@@ -196,7 +189,8 @@ void WriteManifest(const fs::path& dir, const Manifest& manifest, fs::perms mode
 
 ManifestFile DescribeFile(const fs::path& dir, const std::string& name, const std::string& part) {
   FileDigest digest;
-  if (!DigestFile(dir / name, digest)) throw CFailure("cannot read " + (dir / name).string());
+  std::string problem;
+  if (!DigestFile(dir, name, digest, problem)) throw CFailure("cannot read " + (dir / name).string() + ": " + problem);
   ManifestFile entry;
   entry.name = name;
   entry.size = digest.size;
@@ -207,9 +201,7 @@ ManifestFile DescribeFile(const fs::path& dir, const std::string& name, const st
 
 std::string CheckFile(const fs::path& dir, const ManifestFile& file) {
   FileDigest digest;
-  std::error_code error;
-  if (!fs::exists(dir / file.name, error)) return "it is missing";
-  if (!DigestFile(dir / file.name, digest)) return "it cannot be read";
+  if (std::string problem; !DigestFile(dir, file.name, digest, problem)) return problem;
   if (digest.size != file.size) {
     return "it holds " + std::to_string(digest.size) + " bytes, the backup wrote " + std::to_string(file.size);
   }

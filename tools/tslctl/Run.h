@@ -169,8 +169,11 @@ struct WrittenBackup {
 // complete NAME.csv. The manifest records for each file the items it holds whole, those read
 // with errors and those whose read failed, and `command`, what made it. Private folders
 // (snapshots) get files only their owner may read.
+// `held` is the folder's Write lock when the caller took it already; else SaveBackup takes it.
+class CFolderLock;
 WrittenBackup SaveBackup(Run& run, const std::filesystem::path& dir, const std::vector<LONG>& inMemory,
-                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command);
+                         const std::vector<LONG>& errorItems, bool privateFiles, const std::string& command,
+                         CFolderLock* held = nullptr);
 
 // A snapshot folder and the items it holds.
 struct SavedSnapshot {

@@ -11,26 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tslctl/BackupFolder.h"
 #include "tslctl/Failure.h"
 
 namespace fs = std::filesystem;
 
 namespace tslctl {
-
-namespace {
-
-// Creates each missing folder of `path` with 0700: snapshots hold settings such as passwords.
-void MakePrivateFolders(const fs::path& path) {
-  fs::path partial;
-  for (const fs::path& piece : path) {
-    partial /= piece;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw CFailure("cannot create " + partial.string() + ": " + std::strerror(errno));
-    }
-  }
-}
-
-}  // namespace
 
 fs::path SnapshotRoot() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
@@ -65,7 +51,10 @@ std::vector<fs::path> SnapshotFolders() {
   std::error_code error;
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(SnapshotRoot(), error)) {
-    if (entry.is_directory(error) && !entry.is_symlink(error)) folders.push_back(entry.path());
+    // A name with a leading dot is a run's staging folder, not a snapshot.
+    if (entry.is_directory(error) && !entry.is_symlink(error) && !entry.path().filename().string().starts_with(".")) {
+      folders.push_back(entry.path());
+    }
   }
   // The names are the times they were taken at, written so that their order as text is their order
   // in time.
