@@ -16,9 +16,11 @@
 
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
+#include "tslctl/Format.h"
 #include "tslctl/Interchange.h"
 #include "tslctl/Items.h"
 #include "tslctl/Manifest.h"
+#include "tslctl/PrivateFolder.h"
 #include "tslctl/VCard.h"
 #include "tslformat/Pits.h"
 
@@ -661,16 +663,17 @@ int Import(const Options& options) {
     if (fs::exists(dir / name, error) || fs::exists(dir / PartialName(name), error))
       throw CFailure("import: " + (dir / name).string() + " exists already; import into a new folder. Nothing was written");
   }
-  for (const std::string& warning : imported.warnings) std::fprintf(stderr, "tslctl: warning: %s\n", warning.c_str());
+  for (const std::string& warning : imported.warnings)
+    std::fprintf(stderr, "tslctl: warning: %s\n", Printable(warning).c_str());
 
-  fs::create_directories(dir, error);
-  if (error) throw CFailure("import: cannot create " + dir.string() + ": " + error.message());
-  const fs::perms mode = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  MakePrivateFolder(dir, "import");
+  // Read-only, as backup files are, and for the owner alone.
+  const fs::perms mode = fs::perms::owner_read;
   Manifest manifest;
   try {
     if (std::optional<Manifest> earlier = ReadManifest(dir)) manifest = std::move(*earlier);
   } catch (const CFailure& failure) {
-    std::fprintf(stderr, "tslctl: warning: %s; writing a new one\n", failure.what());
+    std::fprintf(stderr, "tslctl: warning: %s; writing a new one\n", Printable(failure.what()).c_str());
   }
   manifest.tool = std::string("tslctl ") + TSLCTL_VERSION + " import";
   manifest.date = NowText();
@@ -687,8 +690,9 @@ int Import(const Options& options) {
   }
   WriteManifest(dir, manifest, mode);
   if (!options.quiet)
-    std::printf("Imported %zu file(s) into %s: %s; %zu warning(s)\n", sources.size(), dir.c_str(), summary.c_str(),
-                imported.warnings.size());
+    std::printf("%s\n", Printable("Imported " + std::to_string(sources.size()) + " file(s) into " + dir.string() + ": " +
+                                   summary + "; " + std::to_string(imported.warnings.size()) + " warning(s)")
+                             .c_str());
   return kExitOk;
 }
 
