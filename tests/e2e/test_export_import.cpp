@@ -1,5 +1,7 @@
 // The demo phone's backup exported to vCard and iCalendar, imported back and restored: the phone
 // gets its contacts, caller groups and calendar again.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -116,6 +118,112 @@ TEST_F(ExportImportTest, AMalformedFileWritesNothingAndWhatHasNoPlaceIsNamed) {
   r = Run({"import", (dir_ / "good.vcf").string(), (dir_ / "new").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+}
+
+// The mode bits of what is at `path` itself (a link's own are not asked for).
+unsigned ModeOf(const fs::path& path) { return static_cast<unsigned>(fs::symlink_status(path).permissions()) & 07777u; }
+
+// Sets the umask of this process, and so of the tslctl runs it starts, for one scope.
+class CUmask {
+ public:
+  explicit CUmask(mode_t mask) : saved_(umask(mask)) {}
+  ~CUmask() { umask(saved_); }
+  CUmask(const CUmask&) = delete;
+  CUmask& operator=(const CUmask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+// A card and a calendar entry, enough for an import that writes both backup files.
+void WriteSources(const fs::path& dir) {
+  std::ofstream(dir / "in.vcf") << "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna\r\nTEL;TYPE=cell:+358401\r\nEND:VCARD\r\n";
+  std::ofstream(dir / "in.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\n"
+                                   "DTSTART:20240501T100000\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+TEST_F(ExportImportTest, FilesAndFoldersAreTheOwnersAloneWhateverTheUmask) {
+  WriteSources(dir_);
+  for (const auto& [mask, name] : {std::pair{mode_t{022}, "022"}, std::pair{mode_t{077}, "077"}}) {
+    SCOPED_TRACE(std::string("umask ") + name);
+    const CUmask umask(mask);
+    const fs::path imported = dir_ / ("imported-" + std::string(name)) / "deeper";
+    const fs::path exported = dir_ / ("exported-" + std::string(name));
+    Result r = Run({"import", (dir_ / "in.vcf").string(), (dir_ / "in.ics").string(), imported.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Every folder the run made, and backup files read-only for the owner, the manifest too.
+    EXPECT_EQ(ModeOf(imported.parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(imported), 0700u);
+    for (const char* name : {"phonebook.csv", "calendar.csv", "backup.json"}) EXPECT_EQ(ModeOf(imported / name), 0400u) << name;
+
+    r = Run({"export", imported.string(), exported.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ModeOf(exported), 0700u);
+    for (const char* name : {"contacts.vcf", "calendar.ics"}) EXPECT_EQ(ModeOf(exported / name), 0600u) << name;
+    EXPECT_NE(Read(exported / "contacts.vcf").find("FN:Anna"), std::string::npos);
+  }
+
+  // A folder that exists keeps its mode; one that others can enter is named, once.
+  const CUmask umask(022);
+  const fs::path shared = dir_ / "shared", ownersOnly = dir_ / "owners-only";
+  for (const auto& [folder, mode] : {std::pair{shared, 0755u}, std::pair{ownersOnly, 0700u}}) {
+    fs::create_directory(folder);
+    fs::permissions(folder, static_cast<fs::perms>(mode));
+  }
+  Result r = Run({"export", (dir_ / "imported-022" / "deeper").string(), shared.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tslctl: warning: " + shared.string() + " can be read by other users (mode 0755)\n");
+  EXPECT_EQ(ModeOf(shared), 0755u);
+  EXPECT_EQ(ModeOf(shared / "contacts.vcf"), 0600u);
+  r = Run({"import", (dir_ / "in.vcf").string(), ownersOnly.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ModeOf(ownersOnly / "phonebook.csv"), 0400u);
+}
+
+TEST_F(ExportImportTest, ATargetThatIsALinkIsReplacedAndWhatItLeadsToKeptAsItWas) {
+  WriteSources(dir_);
+  const std::string precious = "not a calendar, not to be overwritten\n";
+  { std::ofstream(dir_ / "victim.txt") << precious; }
+  const fs::path imported = dir_ / "imported", exported = dir_ / "exported";
+  for (const fs::path& folder : {imported, exported}) fs::create_directory(folder, dir_);
+  fs::create_symlink("../victim.txt", exported / "contacts.vcf");
+  fs::create_symlink("../victim.txt", imported / "backup.json");
+  fs::create_symlink("../nowhere.csv", imported / "calendar.csv");
+
+  Result r = Run({"import", (dir_ / "in.vcf").string(), (dir_ / "in.ics").string(), imported.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run({"export", imported.string(), exported.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const fs::path& path : {exported / "contacts.vcf", imported / "backup.json", imported / "calendar.csv"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+  }
+  EXPECT_NE(Read(exported / "contacts.vcf").find("BEGIN:VCARD"), std::string::npos);
+  EXPECT_EQ(Read(dir_ / "victim.txt"), precious);
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere.csv"));
+}
+
+TEST_F(ExportImportTest, NamesAndTextsFromFilesAreShownWithTheirControlCharactersEscaped) {
+  // An escape sequence that sets the terminal's title and rings, in a folder name and a card.
+  const std::string hostile = "x\x1b]0;owned\a\x1b[2Jy";
+  const std::string shown = "x\\x1b]0;owned\\x07\\x1b[2Jy";
+  std::ofstream(dir_ / "in.vcf") << "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + hostile + "\r\nPHOTO:x\r\nEND:VCARD\r\n";
+  const fs::path folder = dir_ / ("new\n" + hostile);
+  const Result imported = Run({"import", (dir_ / "in.vcf").string(), folder.string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("contact \"" + shown + "\": PHOTO has no place"), std::string::npos) << imported.err;
+  EXPECT_NE(imported.out.find("into " + dir_.string() + "/new\\n" + shown + ": phonebook.csv"), std::string::npos)
+      << imported.out;
+  // A failure, through main's print.
+  const Result exported = Run({"export", (dir_ / hostile).string(), (dir_ / "out").string()});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(exported.err.find(dir_.string() + "/" + shown + " holds none of"), std::string::npos) << exported.err;
+  for (const std::string& text : {imported.out, imported.err, exported.out, exported.err}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\a'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void CConsole::OnEvent(const EngineEvent& e) {
       if (e.args[1] == -1) taskFailed_ = true;
       else errorItems_.push_back(e.args[1]);
       Write(stderr, progress_.Interrupt() + "error: " + (e.args[1] == -1 ? "" : ItemLabel(e.args[1]) + ": ") +
-                        (text.empty() ? "failure" : text) + " (" + HResultText(e.args[0]) + ")\n");
+                        (text.empty() ? "failure" : Printable(text)) + " (" + HResultText(e.args[0]) + ")\n");
       break;
     }
     case EventKind::QueryMemoryResp:
@@ -61,12 +61,12 @@ void CConsole::ExpectRemoval() {
 
 void CConsole::Message(std::string_view text) {
   std::lock_guard lock(EventLock());
-  Write(stderr, progress_.Interrupt() + std::string(text) + "\n");
+  Write(stderr, progress_.Interrupt() + Printable(text) + "\n");
 }
 
 void CConsole::Summary(std::string_view text) {
   std::lock_guard lock(EventLock());
-  if (!quiet_) Write(stdout, std::string(text) + "\n");
+  if (!quiet_) Write(stdout, Printable(text) + "\n");
 }
 
 void CConsole::FinishProgress() {

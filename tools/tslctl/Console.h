@@ -20,9 +20,10 @@ class CConsole {
   // The sink's listener; called with the event lock held, as the sink calls its listener.
   void OnEvent(const EngineEvent& event);
 
-  // A line on standard error, clear of the progress bar.
+  // A line on standard error, clear of the progress bar. Names, paths and texts in it may come
+  // from anywhere: it is shown as Printable, a line break inside as \n.
   void Message(std::string_view text);
-  // A line on standard output unless --quiet.
+  // A line on standard output unless --quiet, shown as Printable.
   void Summary(std::string_view text);
   // Ends the progress display of a task.
   void FinishProgress();

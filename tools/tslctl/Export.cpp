@@ -10,8 +10,10 @@
 
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
+#include "tslctl/Format.h"
 #include "tslctl/Interchange.h"
 #include "tslctl/Items.h"
+#include "tslctl/PrivateFolder.h"
 #include "tslctl/Sha256.h"
 #include "tslctl/VCard.h"
 #include "tslformat/Pits.h"
@@ -339,8 +341,8 @@ std::string FolderName(int pit) {
 
 void WriteOut(const fs::path& path, const std::string& text) {
   try {
-    tslformat::WriteFileAtomically(path, text, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                   fs::perms::others_read);
+    // Contacts, calendars and messages are nobody else's business.
+    tslformat::WriteFileAtomically(path, text, fs::perms::owner_read | fs::perms::owner_write);
   } catch (const tslformat::CFormatError& error) {
     throw CFailure(std::string("export: ") + error.what());
   }
@@ -353,7 +355,7 @@ std::vector<Record> LoadPart(const fs::path& dir, LONG item, bool& found) {
   if (!found) {
     if (fs::exists(dir / PartialName(BackupFileName(item)), error))
       std::fprintf(stderr, "tslctl: warning: %s is a partial backup (its read had errors) and is not exported\n",
-                   (dir / PartialName(BackupFileName(item))).c_str());
+                   Printable((dir / PartialName(BackupFileName(item))).string()).c_str());
     return {};
   }
   try {
@@ -462,9 +464,7 @@ int Export(const Options& options) {
   if (!hasPhonebook && !hasCalendar && !hasMessages)
     throw CFailure("export: " + dir.string() + " holds none of " + BackupFileName(TSL_ENG_ITEM_PHONEBOOK) + ", " +
                    BackupFileName(TSL_ENG_ITEM_CALENDAR) + " and " + BackupFileName(TSL_ENG_ITEM_MESSAGES));
-  std::error_code error;
-  fs::create_directories(out, error);
-  if (error) throw CFailure("export: cannot create " + out.string() + ": " + error.message());
+  MakePrivateFolder(out, "export");
   std::vector<std::string> written;
   if (hasPhonebook) {
     WriteOut(out / "contacts.vcf", ContactsToVCard(phonebook));
@@ -481,7 +481,7 @@ int Export(const Options& options) {
   if (!options.quiet) {
     std::string list;
     for (const std::string& name : written) list += (list.empty() ? "" : ", ") + name;
-    std::printf("Exported %s to %s: %s\n", dir.c_str(), out.c_str(), list.c_str());
+    std::printf("%s\n", Printable("Exported " + dir.string() + " to " + out.string() + ": " + list).c_str());
   }
   return kExitOk;
 }

@@ -44,6 +44,103 @@ std::string Quote(std::string_view text) {
   return quoted + '"';
 }
 
+namespace {
+
+bool IsShellSafe(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// What a terminal acts on instead of showing: C0 but tab, DEL and C1.
+bool IsControl(char32_t cp) { return (cp < 0x20 && cp != '\t') || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F); }
+
+void AppendHexBytes(std::string& out, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+  }
+}
+
+// Appends the escape of one sequence that must not be shown raw; true when it ends in \xNN.
+bool AppendEscaped(std::string& out, const Utf8Sequence& sequence, std::string_view bytes) {
+  if (sequence.ok && sequence.cp == '\n') out += "\\n";
+  else if (sequence.ok && sequence.cp == '\r') out += "\\r";
+  else if (sequence.ok && sequence.cp == '\t') out += "\\t";
+  else {
+    AppendHexBytes(out, bytes);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ShellQuoted(std::string_view arg) {
+  if (arg.empty()) return "''";
+  bool safe = true, printable = true;
+  for (std::size_t at = 0; at < arg.size();) {
+    const Utf8Sequence sequence = DecodeUtf8(arg, at);
+    safe = safe && IsShellSafe(arg[at]);
+    // A tab is shown as it is, but pasted into an interactive shell it would complete names.
+    printable = printable && sequence.ok && !IsControl(sequence.cp) && sequence.cp != '\t';
+    at += sequence.length;
+  }
+  if (safe) return std::string(arg);
+  std::string quoted;
+  if (printable) {
+    quoted = "'";
+    for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+  // ANSI-C quoting, $'...': bash, zsh, ksh and busybox sh read it (dash 0.5.12 as Debian 12
+  // ships it does not), and it is the one form that gives any byte back without showing it raw. A quote
+  // is written outside it, so that history expansion still sees the quoted parts as quoted;
+  // a hex digit after \xNN starts a new $'...', as some shells read more than two digits.
+  quoted = "$'";
+  bool afterHex = false;
+  for (std::size_t at = 0; at < arg.size();) {
+    const Utf8Sequence sequence = DecodeUtf8(arg, at);
+    const std::string_view bytes = arg.substr(at, sequence.length);
+    at += sequence.length;
+    if (!sequence.ok || IsControl(sequence.cp) || sequence.cp == '\t') {
+      afterHex = AppendEscaped(quoted, sequence, bytes);
+      continue;
+    }
+    if (bytes[0] == '\'') quoted += "'\\'$'";
+    else if (bytes[0] == '\\') quoted += "\\\\";
+    else if (afterHex && IsHexDigit(bytes[0])) quoted += "'$'" + std::string(bytes);
+    else quoted += bytes;
+    afterHex = false;
+  }
+  return quoted + "'";
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    // Plain ASCII in one run, the common case.
+    std::size_t plain = at;
+    while (plain < text.size() && static_cast<unsigned char>(text[plain]) >= 0x20 &&
+           static_cast<unsigned char>(text[plain]) < 0x7F)
+      ++plain;
+    shown.append(text, at, plain - at);
+    at = plain;
+    if (at == text.size()) break;
+    const Utf8Sequence sequence = DecodeUtf8(text, at);
+    const std::string_view bytes = text.substr(at, sequence.length);
+    at += sequence.length;
+    if (sequence.ok && !IsControl(sequence.cp)) shown += bytes;
+    else AppendEscaped(shown, sequence, bytes);
+  }
+  return shown;
+}
+
 std::string DateNumber(DATE date) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, date);

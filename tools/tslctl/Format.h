@@ -28,6 +28,13 @@ const char* EventName(EventKind kind);
 std::string HResultText(HRESULT hr);
 // The text in double quotes with ", \, line feed and carriage return escaped.
 std::string Quote(std::string_view text);
+// One argument as a POSIX shell reads it back as exactly that word when pasted: safe words as
+// they are, others in single quotes, and a word with control characters or bytes that are not
+// UTF-8 in $'...' with those written as \n, \t, \r or \xNN, so that none reaches the terminal.
+std::string ShellQuoted(std::string_view arg);
+// The text with control characters (C0 but tab, DEL, C1) shown as \n, \r or \x1b and every
+// byte that is not part of well-formed UTF-8 as \xNN; everything else as it is.
+std::string Printable(std::string_view text);
 // A DATE as the shortest decimal that reads back as the same number.
 std::string DateNumber(DATE date);
 // "2024-05-01 12:00:00"; "invalid date" outside the valid range.

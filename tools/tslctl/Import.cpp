@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,9 +17,11 @@
 
 #include "platform/bstr.h"
 #include "tslctl/Failure.h"
+#include "tslctl/Format.h"
 #include "tslctl/Interchange.h"
 #include "tslctl/Items.h"
 #include "tslctl/Manifest.h"
+#include "tslctl/PrivateFolder.h"
 #include "tslctl/VCard.h"
 #include "tslformat/Pits.h"
 
@@ -210,8 +213,11 @@ void ReadCards(const Source& source, Imported& out, CGroups& groups, std::vector
       } else if (p.name == "ADR") {
         // The phone holds an address as one text: its parts a line each.
         std::string address;
-        for (const std::string& part : p.Components(';'))
-          if (!part.empty()) address += (address.empty() ? "" : "\n") + part;
+        for (const std::string& part : p.Components(';')) {
+          if (part.empty()) continue;
+          if (!address.empty()) address += '\n';
+          address += part;
+        }
         AddText(contact, PIT_CONTACT_POST_ADDRESS, address);
       } else if (p.name == "CATEGORIES") {
         const std::vector<std::string> names = p.Components(',');
@@ -297,8 +303,12 @@ std::vector<std::size_t> CheckCalendarLines(std::string_view text, const std::st
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) fail(logicalStart, "not a property name: " + name);
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    std::string value = logical.substr(colon + 1);
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::toupper(c); });
+    // Only BEGIN and END need their value, which can be long for any other property.
+    std::string value;
+    if (upper == "BEGIN" || upper == "END") {
+      value = logical.substr(colon + 1);
+      std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::toupper(c); });
+    }
     if (upper == "BEGIN") {
       if (open.empty() && value != "VCALENDAR") fail(logicalStart, "BEGIN:" + value + " outside a VCALENDAR");
       if (open.size() == 1) starts.push_back(logicalStart);
@@ -557,9 +567,44 @@ Record NoteRecord(icalcomponent* c, Entry& entry) {
   return r;
 }
 
+// The text still to be handed to libical's parser.
+struct CalendarText {
+  std::string_view rest;
+};
+
+// libical's own string reader hands out a line a buffer (a few hundred bytes) at a time but looks
+// for the line's end from each piece's start, which takes quadratic time on one long line; this
+// one looks no further than the piece it hands out.
+char* NextCalendarPiece(char* out, std::size_t size, void* data) {
+  CalendarText& text = *static_cast<CalendarText*>(data);
+  if (text.rest.empty() || size < 2) return nullptr;
+  const std::size_t most = std::min(text.rest.size(), size - 1);
+  const void* newline = std::memchr(text.rest.data(), '\n', most);
+  const std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.rest.data()) + 1 : most;
+  std::memcpy(out, text.rest.data(), length);
+  out[length] = '\0';
+  text.rest.remove_prefix(length);
+  return out;
+}
+
+// What icalparser_parse_string gives, in linear time: the text ends at a NUL byte as there, and
+// malformed data is marked in the components rather than fatal.
+icalcomponent* ParseCalendar(const std::string& source) {
+  CalendarText text{std::string_view(source.c_str())};
+  icalparser* parser = icalparser_new();
+  if (!parser) return nullptr;
+  icalparser_set_gen_data(parser, &text);
+  const icalerrorstate saved = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+  icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+  icalcomponent* root = icalparser_parse(parser, NextCalendarPiece);
+  icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, saved);
+  icalparser_free(parser);
+  return root;
+}
+
 void ReadCalendar(const Source& source, Imported& out) {
   const std::vector<std::size_t> lines = CheckCalendarLines(source.text, source.fileName);
-  std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(source.text.c_str()));
+  std::unique_ptr<icalcomponent, ComponentDeleter> root(ParseCalendar(source.text));
   if (!root) throw CFailure("import: " + source.fileName + ": not an iCalendar file");
   std::vector<icalcomponent*> calendars;
   if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
@@ -661,16 +706,17 @@ int Import(const Options& options) {
     if (fs::exists(dir / name, error) || fs::exists(dir / PartialName(name), error))
       throw CFailure("import: " + (dir / name).string() + " exists already; import into a new folder. Nothing was written");
   }
-  for (const std::string& warning : imported.warnings) std::fprintf(stderr, "tslctl: warning: %s\n", warning.c_str());
+  for (const std::string& warning : imported.warnings)
+    std::fprintf(stderr, "tslctl: warning: %s\n", Printable(warning).c_str());
 
-  fs::create_directories(dir, error);
-  if (error) throw CFailure("import: cannot create " + dir.string() + ": " + error.message());
-  const fs::perms mode = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  MakePrivateFolder(dir, "import");
+  // Read-only, as backup files are, and for the owner alone.
+  const fs::perms mode = fs::perms::owner_read;
   Manifest manifest;
   try {
     if (std::optional<Manifest> earlier = ReadManifest(dir)) manifest = std::move(*earlier);
   } catch (const CFailure& failure) {
-    std::fprintf(stderr, "tslctl: warning: %s; writing a new one\n", failure.what());
+    std::fprintf(stderr, "tslctl: warning: %s; writing a new one\n", Printable(failure.what()).c_str());
   }
   manifest.tool = std::string("tslctl ") + TSLCTL_VERSION + " import";
   manifest.date = NowText();
@@ -687,8 +733,9 @@ int Import(const Options& options) {
   }
   WriteManifest(dir, manifest, mode);
   if (!options.quiet)
-    std::printf("Imported %zu file(s) into %s: %s; %zu warning(s)\n", sources.size(), dir.c_str(), summary.c_str(),
-                imported.warnings.size());
+    std::printf("%s\n", Printable("Imported " + std::to_string(sources.size()) + " file(s) into " + dir.string() + ": " +
+                                   summary + "; " + std::to_string(imported.warnings.size()) + " warning(s)")
+                             .c_str());
   return kExitOk;
 }
 

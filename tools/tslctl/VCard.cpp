@@ -211,7 +211,14 @@ bool Property::HasType(std::string_view type) const {
 std::string Property::Text() const { return Unescape(value); }
 
 std::vector<std::string> Property::Components(char separator) const {
+  // Counted first: a list of millions grows its vector without copying it over and over.
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\') ++i;
+    else if (value[i] == separator) ++count;
+  }
   std::vector<std::string> parts;
+  parts.reserve(count);
   std::string part;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '\\' && i + 1 < value.size()) {

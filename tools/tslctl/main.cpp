@@ -10,6 +10,7 @@
 
 #include "tslctl/Commands.h"
 #include "tslctl/Failure.h"
+#include "tslctl/Format.h"
 #include "tslctl/Interrupt.h"
 #include "tslctl/Options.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
   if (const std::string error = ParseOptions(args, options); !error.empty()) {
-    std::fprintf(stderr, "tslctl: %s\n%s", error.c_str(), "Try \"tslctl --help\".\n");
+    std::fprintf(stderr, "tslctl: %s\n%s", Printable(error).c_str(), "Try \"tslctl --help\".\n");
     return kExitUsage;
   }
   if (options.help) {
@@ -36,10 +37,10 @@ int main(int argc, char** argv) {
   try {
     return RunCommand(options);
   } catch (const CFailure& failure) {
-    std::fprintf(stderr, "tslctl: %s\n", failure.what());
+    std::fprintf(stderr, "tslctl: %s\n", Printable(failure.what()).c_str());
     return failure.ExitCode();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tslctl: %s\n", e.what());
+    std::fprintf(stderr, "tslctl: %s\n", Printable(e.what()).c_str());
     return kExitFailure;
   }
 }
