@@ -246,5 +246,24 @@ TEST_F(RestoreTest, SnapshotsListsWhatEachChangeSavedNewestFirst) {
   EXPECT_NE(r.out.find("restore --items wap-bookmarks"), std::string::npos) << r.out;
 }
 
+// The printed undo line is safe to paste: a folder named like a command stays one word.
+TEST_F(RestoreTest, ThePrintedUndoLineQuotesItsPathsForTheShell) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  const fs::path odd = dir_ / "odd dir;echo INJECTED 'q'";
+  fs::create_directory(odd);
+  fs::copy_file(phone_, odd / "phone.json");
+  const Result r = Run({"--phone", (odd / "phone.json").string(), "erase", "--items", "welcome-text", "--yes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t at = r.out.find("To undo: tslctl ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string line = r.out.substr(at + 16, r.out.find('\n', at) - at - 16);
+  { std::ofstream(dir_ / "words.sh") << "printf '[%s]\\n' " << line << "\n"; }
+  const std::string command = "sh '" + (dir_ / "words.sh").string() + "' > '" + (dir_ / "words").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string words = Read(dir_ / "words");
+  EXPECT_NE(words.find("[--phone]\n[" + (odd / "phone.json").string() + "]\n[restore]"), std::string::npos) << words;
+  EXPECT_EQ(words.find("INJECTED\n"), std::string::npos) << words;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "tslctl/Failure.h"
+#include "tslctl/Format.h"
 
 #ifndef RENAME_EXCHANGE
 #define RENAME_EXCHANGE (1 << 1)
@@ -304,6 +305,19 @@ CFolderLock::~CFolderLock() {
 void CFolderLock::Adopt(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+void CFolderLock::WarnIfOthersMayRead() const {
+  if (const std::string warning = OthersMayReadWarning(); !warning.empty()) {
+    std::fprintf(stderr, "%s\n", Printable(warning).c_str());
+  }
+}
+
+std::unique_ptr<CFolderLock> OpenFolderForWriting(const fs::path& dir) {
+  const bool made = !MakePrivateFolders(dir).empty();
+  auto lock = std::make_unique<CFolderLock>(dir, FolderAccess::Write);
+  if (!made) lock->WarnIfOthersMayRead();
+  return lock;
 }
 
 std::string CFolderLock::OthersMayReadWarning() const {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ namespace tslctl {
 // holds passwords. Returns the topmost folder it made, or an empty path when `dir` was there.
 // Throws CFailure naming the folder that cannot be made.
 std::filesystem::path MakePrivateFolders(const std::filesystem::path& dir);
+
+class CFolderLock;
+// A folder a command writes into: made private where it is missing, locked for writing, and named
+// in a warning when it was there and others may read it. Throws CFailure.
+std::unique_ptr<CFolderLock> OpenFolderForWriting(const std::filesystem::path& dir);
 
 // ---- One writer, many readers -----------------------------------------------------------------
 
@@ -55,6 +61,8 @@ class CFolderLock {
   // "tslctl: warning: DIR can be read by other users (mode 0755)" when group or others may list
   // or enter the folder, else "".
   std::string OthersMayReadWarning() const;
+  // That warning on standard error, if there is one.
+  void WarnIfOthersMayRead() const;
 
  private:
   friend class CStagedBackup;

@@ -277,9 +277,11 @@ WrittenBackup SaveBackup(Run& run, const fs::path& dir, const std::vector<LONG>&
 std::string PutBackCommand(const Options& options, const SavedSnapshot& snapshot) {
   std::string command = "tslctl";
   std::error_code error;
-  if (!options.registry.empty()) command += " --registry " + fs::absolute(options.registry, error).string();
-  if (!options.phone.empty()) command += " --phone " + fs::absolute(options.phone, error).string();
-  return command + " restore --items " + ItemListText(snapshot.items) + " " + snapshot.dir.string();
+  // Paths are quoted for a shell: a folder named "a;b" must not run b when the line is pasted.
+  if (!options.registry.empty()) command += " --registry " + ShellQuoted(fs::absolute(options.registry, error).string());
+  if (!options.phone.empty()) command += " --phone " + ShellQuoted(fs::absolute(options.phone, error).string());
+  return command + " restore --items " + ShellQuoted(ItemListText(snapshot.items)) + " " +
+         ShellQuoted(snapshot.dir.string());
 }
 
 std::string ItemListText(const std::vector<LONG>& items) {
@@ -417,9 +419,7 @@ int Backup(const Options& options) {
   // A folder that cannot be made, or that another run writes, is found before the phone is read.
   CMadeFolders folders(dir);
   CFolderLock lock(dir, FolderAccess::Write);
-  if (!folders.Made()) {
-    if (const std::string warning = lock.OthersMayReadWarning(); !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-  }
+  if (!folders.Made()) lock.WarnIfOthersMayRead();
   Run run(options);
   run.Select(items);
   if (const int status = run.Task(&ITSLEngine::ReadPhone, "the read"); status != kExitOk) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/bstr.h"
@@ -13,7 +14,7 @@
 #include "tslctl/Format.h"
 #include "tslctl/Interchange.h"
 #include "tslctl/Items.h"
-#include "tslctl/PrivateFolder.h"
+#include "tslctl/BackupFolder.h"
 #include "tslctl/Sha256.h"
 #include "tslctl/VCard.h"
 #include "tslformat/Pits.h"
@@ -457,6 +458,9 @@ std::string MessagesToJson(const std::vector<Record>& messages) {
 
 int Export(const Options& options) {
   const fs::path dir = options.args[0], out = options.args[1];
+  // No backup replaces the files while they are read.
+  std::optional<CFolderLock> reading;
+  if (std::error_code error; fs::is_directory(dir, error)) reading.emplace(dir, FolderAccess::Read);
   bool hasPhonebook = false, hasCalendar = false, hasMessages = false;
   const std::vector<Record> phonebook = LoadPart(dir, TSL_ENG_ITEM_PHONEBOOK, hasPhonebook);
   const std::vector<Record> calendar = LoadPart(dir, TSL_ENG_ITEM_CALENDAR, hasCalendar);
@@ -464,7 +468,7 @@ int Export(const Options& options) {
   if (!hasPhonebook && !hasCalendar && !hasMessages)
     throw CFailure("export: " + dir.string() + " holds none of " + BackupFileName(TSL_ENG_ITEM_PHONEBOOK) + ", " +
                    BackupFileName(TSL_ENG_ITEM_CALENDAR) + " and " + BackupFileName(TSL_ENG_ITEM_MESSAGES));
-  MakePrivateFolder(out, "export");
+  const std::unique_ptr<CFolderLock> writing = OpenFolderForWriting(out);
   std::vector<std::string> written;
   if (hasPhonebook) {
     WriteOut(out / "contacts.vcf", ContactsToVCard(phonebook));

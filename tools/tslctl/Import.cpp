@@ -21,7 +21,7 @@
 #include "tslctl/Interchange.h"
 #include "tslctl/Items.h"
 #include "tslctl/Manifest.h"
-#include "tslctl/PrivateFolder.h"
+#include "tslctl/BackupFolder.h"
 #include "tslctl/VCard.h"
 #include "tslformat/Pits.h"
 
@@ -709,7 +709,7 @@ int Import(const Options& options) {
   for (const std::string& warning : imported.warnings)
     std::fprintf(stderr, "tslctl: warning: %s\n", Printable(warning).c_str());
 
-  MakePrivateFolder(dir, "import");
+  const std::unique_ptr<CFolderLock> writing = OpenFolderForWriting(dir);
   // Read-only, as backup files are, and for the owner alone.
   const fs::perms mode = fs::perms::owner_read;
   Manifest manifest;
