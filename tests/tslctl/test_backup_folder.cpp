@@ -237,11 +237,12 @@ TEST_F(BackupFolderTest, AFolderHoldingAFolderIsWrittenInPlace) {
 
 TEST_F(BackupFolderTest, TemporaryNames) {
   for (const char* name : {"phonebook.csv.~0123abcd", "messages.partial.csv.~ffffffff", ".backup.json.4711",
-                           ".backup.json.Ab12Cd", ".phonebook.csv.4711"}) {
+                           ".backup.json.~0123456789abcdef", ".phonebook.csv.4711",
+                           ".Memo 1.WAV.~0123456789abcdef"}) {
     EXPECT_TRUE(IsTemporaryName(name)) << name;
   }
   for (const char* name : {"phonebook.csv", "backup.json", ".backup.json.", "phonebook.csv.~0123abc",
-                           "phonebook.csv.~0123abcg", "Memo.WAV", ".hidden", ".csv.1", "notes.csv.txt"}) {
+                           "phonebook.csv.~0123abcg", "Memo.WAV", ".hidden", "csv.1", "notes.csv.txt"}) {
     EXPECT_FALSE(IsTemporaryName(name)) << name;
   }
 }

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "tslctl/Failure.h"
+#include "tslformat/BackupFormat.h"
 #include "tslctl/Format.h"
 
 #ifndef RENAME_EXCHANGE
@@ -431,19 +432,7 @@ void CStagedBackup::Commit() {
   workDir_ = lock_.Path();
 }
 
-bool IsTemporaryName(const std::string& name) {
-  // The engine's replacement file: NAME.~XXXXXXXX.
-  if (name.size() > 10 && name.compare(name.size() - 10, 2, ".~") == 0 &&
-      std::all_of(name.end() - 8, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-    return true;
-  }
-  // The atomic writer's .NAME.SUFFIX, for the manifest and backup files.
-  if (name.size() < 2 || name[0] != '.') return false;
-  const std::string rest = name.substr(1);
-  if (rest.rfind("backup.json.", 0) == 0 && rest.size() > 12) return true;
-  const std::size_t csv = rest.find(".csv.");
-  return csv != std::string::npos && csv > 0 && rest.size() > csv + 5;
-}
+bool IsTemporaryName(const std::string& name) { return tslformat::IsTemporaryFileName(name); }
 
 std::vector<fs::path> Leftovers(const CFolderLock& lock) {
   std::vector<fs::path> found;
