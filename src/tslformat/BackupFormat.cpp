@@ -338,7 +338,8 @@ OpenedFile OpenRegularFile(const fs::path& path) {
   OpenedFile opened;
   // Non-blocking, so that opening a FIFO does not wait for a writer; cleared once it is known
   // to be a regular file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // O_NOCTTY: a terminal device planted under the file's name never becomes the run's terminal.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     opened.error = errno;
     if (opened.error == ELOOP) opened.refusal = "a symbolic link";

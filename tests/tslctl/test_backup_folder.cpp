@@ -299,7 +299,7 @@ TEST_F(BackupFolderTest, ReadsTakeOnlyRegularFilesInsideTheFolder) {
       {"in.csv", "it is a symbolic link, not a regular file"},
       {"null.csv", "it is a symbolic link, not a regular file"},
       {"fifo.csv", "it is a FIFO, not a regular file"},
-      {"sub.csv", "it is a folder, not a regular file"},
+      {"sub.csv", "it is a directory, not a regular file"},
       {"none.csv", "it is missing"},
       {"../outside.txt", "is no file name inside the folder"},
   };

@@ -149,17 +149,6 @@ std::string Describe(long pid) {
   return program + ", pid " + std::to_string(pid);
 }
 
-// The kind of a file that is not a regular one, for messages.
-const char* KindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 bool IsStagingName(const std::string& name, const std::string& folder) {
   const std::string prefix = "." + folder + ".tslctl-";
   return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
@@ -480,49 +469,21 @@ int OpenInFolder(const fs::path& dir, const std::string& name, std::string& prob
     errno = EINVAL;
     return -1;
   }
-  const CFd folder(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0) {
-    const int err = errno;
-    problem = err == ENOENT ? "it is missing (there is no folder " + dir.string() + ")"
-                            : "its folder cannot be opened: " + ErrnoText(err);
-    errno = err;
-    return -1;
+  // A plain name in the folder, opened as a regular file only: never a link, a FIFO or a device.
+  const tslformat::OpenedFile opened = tslformat::OpenRegularFile((dir.empty() ? fs::path(".") : dir) / name);
+  if (opened.fd >= 0) return opened.fd;
+  if (opened.error == ENOENT) {
+    std::error_code error;
+    problem = fs::is_directory(dir.empty() ? fs::path(".") : dir, error)
+                  ? "it is missing"
+                  : "it is missing (there is no folder " + dir.string() + ")";
+  } else if (!opened.refusal.empty()) {
+    problem = "it is " + std::string(opened.refusal) + ", not a regular file inside the backup's folder";
+  } else {
+    problem = "it cannot be opened: " + ErrnoText(opened.error);
   }
-  // No blocking open: a FIFO would wait for a writer, a device might act on the open.
-  CFd fd(::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.fd < 0) {
-    const int err = errno;
-    struct stat st {};
-    if (err == ENOENT) {
-      problem = "it is missing";
-    } else if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-      problem = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file inside the backup's folder";
-    } else {
-      problem = "it cannot be opened: " + ErrnoText(err);
-    }
-    errno = err;
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) {
-    const int err = errno;
-    problem = "it cannot be examined: " + ErrnoText(err);
-    errno = err;
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    problem = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file inside the backup's folder";
-    errno = EINVAL;
-    return -1;
-  }
-  const int flags = ::fcntl(fd.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    problem = "it cannot be opened: " + ErrnoText(err);
-    errno = err;
-    return -1;
-  }
-  return fd.Release();
+  errno = opened.error;
+  return -1;
 }
 
 std::string ProblemReading(const fs::path& dir, const std::string& name) {
