@@ -1,5 +1,6 @@
-// What a phone image keeps: a change survives into a new process, it is saved when the work
-// is over and not on every call, and an interrupted save never leaves a torn image.
+// What a phone image keeps: a change survives into a new process; the first change of a piece
+// of work (and a clock set) is saved at once, the others when the work is over, not on every
+// call; an interrupted save never leaves a torn image.
 #include <algorithm>
 #include <csignal>
 #include <future>
@@ -15,25 +16,25 @@
 namespace qclsim_test {
 namespace {
 
-TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
+TEST_F(SimTest, ClockSetIsSavedAtOnceAndSeenByTheNextProcess) {
   const std::string path = WriteImage("persist.json", DemoImage());
   AttachImage(path);
   const DATE set = MakeDate(2001, 2, 3, 4, 5, 6);
 
-  // A worker sets the clock through services of its own; while it still holds them the
-  // file is as it was, once it has released them the change is in the file.
+  // A worker sets the clock twice through services of its own, which it still holds: each set
+  // is in the file when the call returns, not only when the work is over.
   std::promise<void> changed, checked;
   std::thread worker([&] {
     auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+    EXPECT_EQ(manager->SetDateTime(MakeDate(2010, 1, 1, 0, 0, 0)), S_OK);
     EXPECT_EQ(manager->SetDateTime(set), S_OK);
     changed.set_value();
     checked.get_future().wait();
   });
   changed.get_future().wait();
-  EXPECT_EQ(ReadJson(path)["clock"], "2024-05-01T12:00:00");
+  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
   checked.set_value();
   worker.join();
-  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
 
   ASSERT_EQ(control_->Remove(), S_OK);  // one process at a time has the phone
   std::string output;
@@ -46,7 +47,7 @@ TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
   EXPECT_EQ(saved, original);
 }
 
-TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess) {
+TEST_F(SimTest, FirstChangeIsSavedAtOnceTheRestWhenTheWorkIsOverAndSeenByTheNextProcess) {
   const std::string path = WriteImage("phonebook-persist.json", DemoImage());
   AttachImage(path);
   std::promise<void> changed, checked;
@@ -64,7 +65,11 @@ TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess)
     checked.get_future().wait();
   });
   changed.get_future().wait();
-  EXPECT_EQ(ReadJson(path)["phonebook"], DemoImage()["phonebook"]);
+  // The contact written first is in the file; the deletion and the group's name wait.
+  nlohmann::ordered_json early = DemoImage()["phonebook"];
+  nlohmann::ordered_json& sim = early["sim"]["contacts"];
+  sim.insert(sim.begin() + 3, {{"location", 4}, {"fields", {{1, "Grandma"}, {7, "+358401000003"}}}});
+  EXPECT_EQ(ReadJson(path)["phonebook"], early);
   checked.set_value();
   worker.join();
 
