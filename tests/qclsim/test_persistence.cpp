@@ -68,7 +68,8 @@ TEST_F(SimTest, FirstChangeIsSavedAtOnceTheRestWhenTheWorkIsOverAndSeenByTheNext
   // The contact written first is in the file; the deletion and the group's name wait.
   nlohmann::ordered_json early = DemoImage()["phonebook"];
   nlohmann::ordered_json& sim = early["sim"]["contacts"];
-  sim.insert(sim.begin() + 3, {{"location", 4}, {"fields", {{1, "Grandma"}, {7, "+358401000003"}}}});
+  const nlohmann::ordered_json grandma = {{"location", 4}, {"fields", {{1, "Grandma"}, {7, "+358401000003"}}}};
+  sim.insert(sim.begin() + 3, grandma);
   EXPECT_EQ(ReadJson(path)["phonebook"], early);
   checked.set_value();
   worker.join();
