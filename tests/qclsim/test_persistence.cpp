@@ -7,7 +7,11 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "Children.h"
 #include "PhonebookHelpers.h"
@@ -231,6 +235,79 @@ TEST_F(SimTest, SavesNeverShowATornImageToReadersOrAfterAKill) {
     control_->Remove();
   }
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
+}  // namespace
+}  // namespace qclsim_test
+
+namespace qclsim_test {
+namespace {
+
+// A phone whose image cannot be saved refuses its changes: the call that made one fails with the
+// file error, the simulator's adapter error and the reason, a clock set is taken back, and once
+// the folder is back a change saves with the image's mode kept whatever the umask, leaving no
+// temporary file. The folder is replaced by a file after the attach, which no user, root
+// included, can save into.
+TEST_F(SimTest, ChangeThatCannotBeSavedFailsItsCall) {
+  const std::filesystem::path folder = TempDir() / "unsaved", away = TempDir() / "unsaved.away";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "phone.json").string();
+  std::ofstream(path) << DemoImage().dump();
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  AttachImage(path);
+  std::filesystem::rename(folder, away);
+  std::ofstream(folder.string()) << "not a folder";
+
+  const HRESULT notSaved = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  const std::string reason = "phone image " + path + ": cannot save: Not a directory";
+  auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+  DATE before = 0, after = 0;
+  ASSERT_EQ(manager->GetDateTime(&before), S_OK);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), notSaved);
+  EXPECT_EQ(ErrorDescription(), reason);
+  ASSERT_EQ(manager->GetDateTime(&after), S_OK);
+  EXPECT_NEAR(after, before, 60.0 / 86400);
+
+  // Not only the first change of the work: every one while saves fail.
+  auto book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  for (const char* name : {"Grandma", "Grandpa"}) {
+    LONG location = 0;
+    EXPECT_EQ(WriteContact(book, kSimMemory, {{1, name}, {7, "+358401000003"}}, &location), notSaved) << name;
+    EXPECT_EQ(ErrorDescription(), reason);
+    LONG error = 0;
+    EXPECT_EQ(book->GetAdapterError(&error), S_OK);
+    EXPECT_EQ(error, QCLSIM_ERROR_NOT_SAVED);
+  }
+  // The next call's failure is not told with the reason of this one.
+  EXPECT_EQ(book->DeleteEntry(2, 5, 99), E_FAIL);
+  EXPECT_EQ(ErrorDescription(), "");
+
+  std::filesystem::remove(folder);
+  std::filesystem::rename(away, folder);
+  const mode_t umask = ::umask(077);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), S_OK);
+  ::umask(umask);
+  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"phone.json", "phone.json.lock"}));
+}
+
+// The save as a fault: the HRESULT and adapter error chosen, once, then the save goes through.
+TEST_F(SimTest, SaveFaultFailsTheChangingCall) {
+  AttachImage(WriteImage("save-fault.json", DemoImage()));
+  ASSERT_EQ(control_->SetFault(BSTR(u"PhoneImage.Save"), 1, E_ACCESSDENIED, 4242), S_OK);
+  auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), E_ACCESSDENIED);
+  const std::string description = ErrorDescription();
+  EXPECT_EQ(description.rfind("phone image ", 0), 0u) << description;
+  EXPECT_NE(description.find(": cannot save: Access is denied."), std::string::npos) << description;
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), S_OK);
 }
 
 }  // namespace
