@@ -24,10 +24,12 @@ inline constexpr char kQclSimImageVariable[] = "TSL_PHONE_IMAGE";
 // phone image go before it fails with "the phone is in use by another program".
 inline constexpr char kQclSimLockWaitVariable[] = "TSL_PHONE_LOCK_WAIT_MS";
 
-// Adapter error numbers of the simulated phone's own refusals (any HRESULT is E_FAIL).
+// Adapter error numbers of the simulated phone's own refusals (any HRESULT is E_FAIL but for
+// NOT_SAVED, which comes with the HRESULT of the file error).
 inline constexpr LONG QCLSIM_ERROR_NO_PHONE = 7700;       // no phone is attached
 inline constexpr LONG QCLSIM_ERROR_NOT_SUPPORTED = 7701;  // this model's generation lacks the call
 inline constexpr LONG QCLSIM_ERROR_BAD_ARGUMENT = 7702;   // a selector or value the phone does not know
+inline constexpr LONG QCLSIM_ERROR_NOT_SAVED = 7703;      // the change could not be saved to the phone image
 
 // SetFault's count that keeps a fault firing until it is cleared.
 inline constexpr LONG QCLSIM_ALWAYS = -1;

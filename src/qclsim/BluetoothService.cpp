@@ -38,8 +38,7 @@ HRESULT CBluetoothService::StoreSetting(LONG number, IQclBluetoothSetting* setti
   if (number == QCL_BT_VISIBILITY) section.settings.visibility = source->Data().visibility;
   if (number == QCL_BT_DEVICE_NAME) section.settings.deviceName = source->Data().deviceName;
   section.MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CBluetoothService::GetSetting(LONG number, IQclBluetoothSetting** setting) {

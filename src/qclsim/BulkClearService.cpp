@@ -43,9 +43,12 @@ HRESULT CBulkClearService::SendRequest(const QclRequest* requests, LONG count, c
   if (count != 1 || !IsPhonebookClear(*requests, *selector)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   auto* data = static_cast<BYTE*>(CoTaskMemAlloc(kReplyDone.size()));
   if (data == nullptr) return E_OUTOFMEMORY;
-  std::memcpy(data, kReplyDone.data(), kReplyDone.size());
   call.Phone().Get<CPhonebookSection>().Clear();
-  call.Changed();
+  if (const HRESULT hr = call.Changed(); FAILED(hr)) {
+    CoTaskMemFree(data);
+    return hr;
+  }
+  std::memcpy(data, kReplyDone.data(), kReplyDone.size());
   *reply = QclReply{kPhonebook, static_cast<DWORD>(kReplyDone.size()), data};
   *result = 1;
   return S_OK;

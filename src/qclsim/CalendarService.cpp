@@ -54,15 +54,14 @@ HRESULT CCalendarService::AddItem(IQclCalendarItem* item, LONG* location) {
   CCalendarStore& store = Store(call);
   if (store.Full()) return call.Fail(QCL_ERROR_CALENDAR_FULL);
   *location = store.Store(ours->Record());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CCalendarService::DeleteAll(LONG type) {
   CCall call = EnterCalendar("CalendarService.DeleteAll", Needs::CurrentModel, CalendarPath::Service);
   if (call.Failed()) return call.Result();
   if (!IsKind(type)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  if (Store(call).EraseType(type)) call.Changed();
+  if (Store(call).EraseType(type)) return call.Changed();
   return S_OK;
 }
 

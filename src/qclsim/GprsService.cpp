@@ -37,8 +37,7 @@ HRESULT CGprsService::StoreGroup(LONG index, IQclGprsGroup* group) {
   if (source == nullptr) return E_POINTER;
   if (index < 0 || index >= static_cast<LONG>(Gprs(call).groups.size())) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
   Gprs(call).groups[index] = source->Data();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CGprsService::GetGroup(LONG index, IQclGprsGroup** group) {
@@ -57,8 +56,7 @@ HRESULT CGprsService::SetActiveGroup(IQclGprsGroup* group) {
   if (source == nullptr) return E_POINTER;
   Gprs(call).active = source->Data();
   Gprs(call).MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CGprsService::GetActiveGroup(IQclGprsGroup** group) {

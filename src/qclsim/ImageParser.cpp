@@ -5,6 +5,30 @@ namespace tsl::qclsim {
 
 namespace {
 
+// The text's first bracket that opens a level past kMaxJsonDepth, by its line and column.
+// The full parse calls this only once it has met that bracket, so the text up to it is JSON and
+// its strings are the only brackets to step over.
+[[noreturn]] void FailTooDeep(std::string_view text) {
+  std::size_t depth = 0, line = 1, lineStart = 0, at = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n') {
+      ++line;
+      lineStart = at + 1;
+    } else if (c == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') ++at;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) break;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  throw CImageError("", "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
+                            ": arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
+
 // Builds the tree as the library's own parser does (a repeated key keeps its first place and
 // takes the last value), but hands each element of a captured array to its handler instead.
 class CSaxBuilder {
@@ -17,7 +41,8 @@ class CSaxBuilder {
   using Captures = std::vector<CImageParser::CapturedList>;
 
   // `skip` holds, per captured list, how many of its first elements went to its handler already.
-  CSaxBuilder(const Captures& captures, std::vector<std::size_t> skip) : captures_(captures), skip_(std::move(skip)) {}
+  CSaxBuilder(std::string_view text, const Captures& captures, std::vector<std::size_t> skip)
+      : text_(text), captures_(captures), skip_(std::move(skip)) {}
 
   Json TakeRoot() { return std::move(root_); }
 
@@ -84,6 +109,7 @@ class CSaxBuilder {
   }
 
   bool Open(Json empty) {
+    if (stack_.size() == kMaxJsonDepth) FailTooDeep(text_);
     const bool capturing = capture_ != kNone;
     std::string path = capturing ? std::string() : NextPath();
     Json* slot = Slot();
@@ -125,6 +151,7 @@ class CSaxBuilder {
     ++index_;
   }
 
+  std::string_view text_;
   const Captures& captures_;
   Json root_;
   std::vector<Frame> stack_;
@@ -151,7 +178,7 @@ class CQuickBuilder {
   // How many elements of each list went to its handler (for a list without a decoder).
   const std::vector<std::size_t>& Delivered() const { return delivered_; }
 
-  bool Build(Json& root) { return in_.Peek() == '{' && Object("", root) && in_.AtEnd(); }
+  bool Build(Json& root) { return in_.Peek() == '{' && Object("", root, 1) && in_.AtEnd(); }
 
  private:
   const CImageParser::CapturedList* CaptureAt(const std::string& path) const {
@@ -172,23 +199,26 @@ class CQuickBuilder {
     return false;
   }
 
-  bool Value(const std::string& path, Json& slot) {
+  // `depth`: the level an array or object at this place opens (the image itself is level 1).
+  // Anything that would nest too deep is left to the full parse, which refuses it.
+  bool Value(const std::string& path, Json& slot, std::size_t depth) {
+    if (depth > kMaxJsonDepth) return false;
     const char c = in_.Peek();
     if (c == '[') {
       if (const CImageParser::CapturedList* list = CaptureAt(path)) {
         slot = Json::array();
-        return Captured(*list);
+        return Captured(*list, depth);
       }
     }
-    if (c == '{' && Leads(path)) return Object(path, slot);
-    if (c == '[' && Leads(path)) return Array(path, slot);
+    if (c == '{' && Leads(path)) return Object(path, slot, depth);
+    if (c == '[' && Leads(path)) return Array(path, slot, depth);
     std::string_view text;
-    if (!in_.SkipValue(text)) return false;
+    if (!in_.SkipValue(text, kMaxJsonDepth - depth + 1)) return false;
     slot = Json::parse(text, nullptr, false);
     return !slot.is_discarded();
   }
 
-  bool Object(const std::string& path, Json& slot) {
+  bool Object(const std::string& path, Json& slot, std::size_t depth) {
     in_.Take('{');
     slot = Json::object();
     if (in_.Take('}')) return true;
@@ -196,26 +226,26 @@ class CQuickBuilder {
       std::string_view key;
       if (!in_.Key(key) || slot.contains(key)) return false;
       const std::string child = path.empty() ? std::string(key) : path + "." + std::string(key);
-      if (!Value(child, slot[std::string(key)])) return false;
+      if (!Value(child, slot[std::string(key)], depth + 1)) return false;
     } while (in_.Take(','));
     return in_.Take('}');
   }
 
-  bool Array(const std::string& path, Json& slot) {
+  bool Array(const std::string& path, Json& slot, std::size_t depth) {
     in_.Take('[');
     slot = Json::array();
     if (in_.Take(']')) return true;
     do {
       const std::string child = path + "[" + std::to_string(slot.size()) + "]";
       slot.push_back(Json());
-      if (!Value(child, slot.back())) return false;
+      if (!Value(child, slot.back(), depth + 1)) return false;
     } while (in_.Take(','));
     return in_.Take(']');
   }
 
   // A list without a decoder has its elements parsed one by one and handed to the handler at
   // once, as the full parse would hand them; should the full parse have to follow, it skips them.
-  bool Captured(const CImageParser::CapturedList& list) {
+  bool Captured(const CImageParser::CapturedList& list, std::size_t depth) {
     in_.Take('[');
     if (in_.Take(']')) return true;
     std::size_t& delivered = delivered_[static_cast<std::size_t>(&list - captures_.data())];
@@ -226,7 +256,7 @@ class CQuickBuilder {
         continue;
       }
       std::string_view text;
-      if (!in_.SkipValue(text)) return false;
+      if (!in_.SkipValue(text, kMaxJsonDepth - depth)) return false;
       const Json element = Json::parse(text, nullptr, false);
       if (element.is_discarded()) return false;
       list.handler(CImageNode(element, list.path + "[" + std::to_string(index++) + "]"));
@@ -258,7 +288,7 @@ Json CImageParser::Parse(std::string_view text) const {
   for (const CapturedList& list : captures_) {
     if (list.restart) list.restart();
   }
-  CSaxBuilder builder(captures_, quick.Delivered());
+  CSaxBuilder builder(text, captures_, quick.Delivered());
   Json::sax_parse(text, &builder);
   return builder.TakeRoot();
 }

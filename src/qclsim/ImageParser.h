@@ -20,6 +20,10 @@
 
 namespace tsl::qclsim {
 
+// How deep arrays and objects may nest in a text the simulator reads (the image has six levels):
+// a deeper text is refused before it can take the stack of whatever walks the tree.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
 class CImageParser {
  public:
   using ElementHandler = std::function<void(const CImageNode& element)>;
@@ -32,7 +36,8 @@ class CImageParser {
   // The same, with a decoder for the quick parse and `restart`, which drops what the decoder took.
   void Capture(std::string path, ElementHandler handler, ElementDecoder decoder, std::function<void()> restart);
 
-  // Throws Json::exception for text that is no JSON, and whatever a handler throws.
+  // Throws Json::exception for text that is no JSON, CImageError naming the line and column
+  // for nesting deeper than kMaxJsonDepth, and whatever a handler throws.
   Json Parse(std::string_view text) const;
 
   struct CapturedList {

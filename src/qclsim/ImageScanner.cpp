@@ -145,7 +145,7 @@ bool CImageScanner::Utf8(std::u16string& out) {
   return true;
 }
 
-bool CImageScanner::SkipValue(std::string_view& value) {
+bool CImageScanner::SkipValue(std::string_view& value, std::size_t maxDepth) {
   const char first = Peek();
   // Only what can begin a value: the parser of the part must not meet a byte order mark or
   // anything else it would take at the start of a text but not inside one.
@@ -163,7 +163,7 @@ bool CImageScanner::SkipValue(std::string_view& value) {
       if (pos_ >= text_.size()) return false;
       ++pos_;
     } else if (c == '{' || c == '[') {
-      ++depth;
+      if (++depth > maxDepth) return false;
       ++pos_;
     } else if (c == '}' || c == ']') {
       if (depth == 0) break;

@@ -26,8 +26,9 @@ class CImageScanner {
   bool Integer(long long& value);
   // A string, its escapes and UTF-8 decoded to UTF-16.
   bool Text(std::u16string& text);
-  // The extent of the next value, its brackets and strings matched but nothing else checked.
-  bool SkipValue(std::string_view& value);
+  // The extent of the next value, its brackets and strings matched but nothing else checked;
+  // false too when its arrays and objects nest deeper than `maxDepth`.
+  bool SkipValue(std::string_view& value, std::size_t maxDepth);
 
  private:
   bool Escape(std::u16string& out);

@@ -71,8 +71,7 @@ HRESULT CIndexedCalendarService::WriteEntry(IQclCalendarEntry* entry, SHORT* loc
   CCalendarStore& store = Store(call);
   if (store.Full()) return call.Fail(QCL_ERROR_CALENDAR_FULL);
   *location = static_cast<SHORT>(store.Store(ours->Record()));
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CIndexedCalendarService::DeleteEntry(LONG mode, LONG location) {
@@ -80,8 +79,7 @@ HRESULT CIndexedCalendarService::DeleteEntry(LONG mode, LONG location) {
   if (call.Failed()) return call.Result();
   if (mode != 1) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   if (!Store(call).Erase(location)) return call.Fail(QCL_ERROR_CALENDAR_EMPTY);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CIndexedCalendarService::GetAdapterError(LONG* error) {

@@ -86,8 +86,7 @@ HRESULT CMessageService::StoreMessage(LONG memory, LONG folder, LONG location, I
     return call.Fail(QCL_ERROR_MSG_MEMORY_FULL);
   }
   chosen->emplace(location, StoredMessage{ours->Record(), std::nullopt});
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CMessageService::DeleteMessage(LONG memory, LONG folder, LONG location) {
@@ -96,8 +95,7 @@ HRESULT CMessageService::DeleteMessage(LONG memory, LONG folder, LONG location) 
   if (MessageAt(call, memory, folder, location) == nullptr) return call.Result();
   if (IsPreset(call, memory, folder, location)) return call.Fail(QCL_ERROR_MSG_PRESET);
   MemoryOf(call, memory, folder)->erase(location);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CMessageService::ListLocations(LONG, LONG memory, LONG selector, LONG folder, VARIANT* locations) {
@@ -146,8 +144,7 @@ HRESULT CMessageService::SetTitle(LONG memory, LONG folder, LONG location, const
   StoredMessage* stored = MessageAt(call, memory, folder, location);
   if (stored == nullptr) return call.Result();
   stored->title = std::u16string(title.str());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CMessageService::CreateFolder(IUnknown* folder) {
@@ -168,8 +165,7 @@ HRESULT CMessageService::CreateFolder(IUnknown* folder) {
   } else if (section.AddFolder(ours->Name()) == 0) {
     return call.Fail(QCL_ERROR_MSG_FOLDERS_FULL);
   }
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CMessageService::DeleteFolder(BYTE folder) {
@@ -178,8 +174,7 @@ HRESULT CMessageService::DeleteFolder(BYTE folder) {
   CMessageSection& section = call.Phone().Get<CMessageSection>();
   if (section.Folder(folder) == nullptr) return call.Fail(QCL_ERROR_MSG_NO_FOLDER);
   if (!section.DeleteFolder(folder)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CMessageService::GetFolders(VARIANT* numbers, VARIANT* names) {

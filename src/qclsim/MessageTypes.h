@@ -51,7 +51,8 @@ template <class Record>
 HRESULT LoadRecordText(const BSTR& json, Record& record, Record (*load)(const CImageNode&)) {
   std::lock_guard lock(CPhoneModel::Instance().Mutex());
   try {
-    const Json parsed = Json::parse(Utf16ToUtf8(json.str()));
+    // Bounded in depth as the image is: the text comes from a client.
+    const Json parsed = CImageParser().Parse(Utf16ToUtf8(json.str()));
     record = load(CImageNode(parsed, "message"));
   } catch (const std::exception&) {
     return E_INVALIDARG;

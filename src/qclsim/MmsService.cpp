@@ -27,8 +27,7 @@ HRESULT CMmsService::PutSettings(IQclMmsSettings* settings) {
   const auto* ours = dynamic_cast<const CMmsSettings*>(settings);
   if (ours == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   call.Phone().Get<CMmsSection>().Store(ours->Values());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 }  // namespace tsl::qclsim

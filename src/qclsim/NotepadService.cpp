@@ -49,16 +49,14 @@ HRESULT CNotepadService::AddItem(IQclNotepadItem* item, LONG* location) {
   NoteEntryData note = ours->Data();
   if (note.type != QCL_NOTE_TYPE_TEXT) note.text.clear();  // only a text note keeps a text
   *location = notes.Store(std::move(note));
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CNotepadService::DeleteAll(LONG) {
   CCall call = Enter("NotepadService.DeleteAll");
   if (call.Failed()) return call.Result();
   call.Phone().Get<CNotepadSection>().notes.Clear();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CNotepadService::GetAdapterError(LONG* error) { return AdapterError("NotepadService.GetAdapterError", error); }

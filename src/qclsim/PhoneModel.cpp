@@ -9,8 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/bstr.h"
+#include "platform/errorinfo.h"
+#include "platform/messages.h"
 
 #include "qclsim/OperationTable.h"
 #include "qclsim/QclSimControl.h"
@@ -58,18 +64,50 @@ Json ParseImage(const std::string& path, std::string text, const CImageParser& p
   }
 }
 
-// The new image goes to a temporary file beside the old one and then replaces it by a
-// rename, so a reader (or a crash at any moment) sees the old image or the new, never a mix.
-// The text reaches the file in pieces as it is made, so the image is never whole in memory.
+// The faultable name of the image's save, so that tests can make a save fail as a full disk or
+// a folder that cannot be written would.
+constexpr std::string_view kSaveOperation = "PhoneImage.Save";
+const COperationTable kOperations{kSaveOperation};
+
+[[noreturn]] void FailSave(const std::string& path, HRESULT hr, const std::string& reason, LONG adapterError) {
+  throw CSaveError(hr, ImageMessage(path, "cannot save: " + reason), adapterError);
+}
+
+[[noreturn]] void FailSave(const std::string& path, int err) {
+  FailSave(path, FileError(err), std::strerror(err), QCLSIM_ERROR_NOT_SAVED);
+}
+
+// A name beside the image that another program cannot guess and put a file or link at first.
+std::string TemporaryName(const std::string& path) {
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  std::string name = path + ".";
+  for (int i = 0; i < 16; ++i) name += kLetters[pick(random)];
+  return name + ".tmp";
+}
+
+// The new image goes to a temporary file beside the old one, made by this process alone (never
+// through a link), with the old image's permissions (0600 for a new one), and then replaces it
+// by a rename, so a reader (or a crash at any moment) sees the old image or the new, never a
+// mix. The text reaches the file in pieces as it is made, so the image is never whole in memory.
 void WriteImageAtomically(const std::string& path, const std::function<void(CImageWriter&)>& write) {
-  const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  mode_t mode = 0600;
+  if (struct stat old{}; ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = TemporaryName(path);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) FailSave(path, errno);
   auto fail = [&](int err) {
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     ::unlink(temp.c_str());
-    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+    FailSave(path, err);
   };
-  if (fd < 0) fail(errno);
+  if (::fchmod(fd, mode) != 0) fail(errno);  // the umask does not narrow the image's mode
   auto put = [&](std::string_view text) {
     for (std::size_t done = 0; done < text.size();) {
       const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -97,12 +135,18 @@ void WriteImageAtomically(const std::string& path, const std::function<void(CIma
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+    FailSave(path, err);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    throw CSimError(FileError(err), ImageMessage(path, std::string("cannot save: ") + std::strerror(err)));
+    FailSave(path, err);
+  }
+  // The rename itself lasts once the folder is on the disk.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
 }
 
@@ -115,6 +159,25 @@ std::string LockKey(const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+thread_local bool saveErrorReported = false;
+}  // namespace
+
+void ReportSaveError(const CSaveError& error) {
+  tsl::com::ComPtr<ICreateErrorInfo> info;
+  if (FAILED(CreateErrorInfo(&info))) return;
+  info->SetSource(Utf8ToUtf16(kQclSimTerminalManagerProgId).c_str());
+  info->SetDescription(Utf8ToUtf16(error.what()).c_str());
+  SetErrorInfo(0, info.As<IErrorInfo>().Get());
+  saveErrorReported = true;
+}
+
+void ForgetSaveError() {
+  if (!saveErrorReported) return;
+  saveErrorReported = false;
+  SetErrorInfo(0, nullptr);
+}
 
 CPhoneModel& CPhoneModel::Instance() {
   static CPhoneModel model;
@@ -208,6 +271,7 @@ bool CPhoneModel::Attach() {
   state.Get<CFaultsSection>().ApplyTo(imageFaults_);
   state_ = std::move(state);
   changed_ = false;
+  saveProven_ = false;
   notifier_.PostAttached(state_->Get<CIdentitySection>().productCode);
   return true;
 }
@@ -215,7 +279,7 @@ bool CPhoneModel::Attach() {
 bool CPhoneModel::Remove() {
   std::lock_guard lock(mutex_);
   if (!state_) return false;
-  SaveLocked();  // before the lock goes, so the next process reads what changed
+  SaveAtEndOfWork();  // before the lock goes, so the next process reads what changed
   state_.reset();
   imageFaults_.Clear();
   LetImageLockGo();
@@ -225,7 +289,7 @@ bool CPhoneModel::Remove() {
 
 void CPhoneModel::Flush() {
   std::lock_guard lock(mutex_);
-  SaveLocked();
+  SaveAtEndOfWork();
 }
 
 void CPhoneModel::HoldImageLock(const std::string& path) {
@@ -265,17 +329,39 @@ void CPhoneModel::LetImageLockGo() {
   lockKey_.clear();
 }
 
+void CPhoneModel::Changed(bool now) {
+  changed_ = true;
+  if (saveProven_ && !now) return;
+  SaveLocked();
+  saveProven_ = true;
+}
+
 void CPhoneModel::SaveLocked() {
   if (!changed_ || !state_) return;
+  CountCall(kSaveOperation);
+  if (const auto fault = HasFaults() ? TakeFault(kSaveOperation) : std::nullopt) {
+    std::string reason = SystemMessageText(static_cast<DWORD>(fault->hr));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    FailSave(imagePath_, fault->hr, reason.empty() ? "fault " + std::to_string(fault->hr) : reason,
+             fault->adapterError);
+  }
   WriteImageAtomically(imagePath_, [&](CImageWriter& out) { state_->Save(out); });
   changed_ = false;
+  toldFailure_.clear();
+}
+
+void CPhoneModel::SaveAtEndOfWork() {
+  saveProven_ = false;
+  SaveLocked();
 }
 
 void CPhoneModel::SaveQuietly() {
   try {
-    SaveLocked();
+    SaveAtEndOfWork();
   } catch (const CSimError& e) {
-    std::fprintf(stderr, "qclsim: %s\n", e.what());
+    // Once for each failure in a row: the calls that made the changes have failed already.
+    if (toldFailure_ != e.what()) std::fprintf(stderr, "qclsim: %s\n", e.what());
+    toldFailure_ = e.what();
   }
 }
 

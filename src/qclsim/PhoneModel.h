@@ -134,6 +134,23 @@ class CSimError : public std::runtime_error {
   HRESULT hr_;
 };
 
+// An image that could not be saved, with the adapter error the call that made the change
+// answers.
+class CSaveError : public CSimError {
+ public:
+  CSaveError(HRESULT hr, const std::string& message, LONG adapterError)
+      : CSimError(hr, message), adapterError_(adapterError) {}
+  LONG AdapterError() const noexcept { return adapterError_; }
+
+ private:
+  LONG adapterError_;
+};
+
+// The reason a change was not kept, as the calling thread's error object. The thread's next call
+// on the phone takes it away again, so that no later failure is reported with it.
+void ReportSaveError(const CSaveError& error);
+void ForgetSaveError();
+
 class CPhoneModel {
  public:
   static CPhoneModel& Instance();
@@ -145,7 +162,10 @@ class CPhoneModel {
   // Under the lock.
   bool Attached() const { return state_.has_value(); }
   PhoneState& State() { return *state_; }
-  void MarkChanged() { changed_ = true; }
+  // A call changed the phone. The first change of a piece of work is saved at once, and so is
+  // every change while saves fail (and, with `now`, this one), so that a call whose change the
+  // phone cannot keep fails with CSaveError; the others are saved when the work is over.
+  void Changed(bool now = false);
   // Counts a call; the first of each name stops the process if no operation table lists it.
   void CountCall(std::string_view operation);
   LONG CallCount(const std::string& operation) const;
@@ -182,6 +202,8 @@ class CPhoneModel {
  private:
   CPhoneModel();
   void SaveLocked();
+  // The end of a piece of work: what changed is saved, and the next change saves at once again.
+  void SaveAtEndOfWork();
   void SaveQuietly();  // for the moments nobody can be told: the failure goes to stderr
   void TakeImageLock();
   void LetImageLockGo();
@@ -195,6 +217,8 @@ class CPhoneModel {
   std::string lockKey_;  // the canonical path of the attached image
   std::optional<PhoneState> state_;
   bool changed_ = false;
+  bool saveProven_ = false;   // a change of this work was saved at once
+  std::string toldFailure_;   // the save failure last written to stderr, until a save succeeds
   CFaultTable imageFaults_;
   CFaultTable controlFaults_;
   // Looked up by the callers' string views, without a string made per call.

@@ -53,9 +53,13 @@ HRESULT CPhoneService::SetDateTime(DATE value) {
   CCall call = Enter("LegacyPhone.SetDateTime", Needs::LegacyModel);
   if (call.Failed()) return call.Result();
   if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  call.Phone().Get<CClockSection>().Set(value);
-  call.Changed();
-  return S_OK;
+  // A clock set is a piece of work of its own: saved at once, and taken back when it cannot be.
+  CClockSection& clock = call.Phone().Get<CClockSection>();
+  const CClockSection before = clock;
+  clock.Set(value);
+  const HRESULT hr = call.Changed(true);
+  if (FAILED(hr)) clock = before;
+  return hr;
 }
 
 HRESULT CPhoneService::GetAnyKeyAnswer(SHORT* value) {
@@ -92,8 +96,7 @@ HRESULT CPhoneService::SetName(LONG index, const BSTR& name) {
   if (profile == nullptr) return call.Result();
   profile->name = name.str();
   call.Phone().Get<CProfileSection>().Changed();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CPhoneService::GetProfileValue(std::string_view operation, LONG index, SHORT ProfileData::*field, SHORT* out) {
@@ -113,8 +116,7 @@ HRESULT CPhoneService::SetProfileValue(std::string_view operation, LONG index, S
   if (!range.Holds(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   profile->*field = value;
   call.Phone().Get<CProfileSection>().Changed();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CPhoneService::GetRingingOption(LONG index, SHORT* option) {

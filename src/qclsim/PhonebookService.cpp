@@ -96,8 +96,7 @@ HRESULT CPhonebookService::DeleteEntry(LONG memory, LONG storage, LONG location)
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
   if (!chosen->Erase(location)) return call.Fail(QCL_ERROR_EMPTY_LOCATION);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CPhonebookService::CreateEntry(IQclPhonebookEntry** entry) {
@@ -120,8 +119,7 @@ HRESULT CPhonebookService::WriteEntry(LONG* location, IQclPhonebookEntry* entry)
   if (chosen->Full()) return call.Fail(QCL_ERROR_MEMORY_FULL);
   if (!chosen->NameFits(ours->Fields())) return call.Fail(QCL_ERROR_NAME_TOO_LONG);
   *location = chosen->Store(ours->Fields());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CPhonebookService::BeginUpdate(LONG* handle) {
@@ -165,8 +163,7 @@ HRESULT CPhonebookService::WriteGroup(CCall& call, IQclCallerGroup* group) {
   std::vector<CallerGroupData>& groups = call.Phone().Get<CPhonebookSection>().groups;
   if (ours == nullptr || ours->Index() >= groups.size()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   groups[ours->Index()] = ours->Data();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CPhonebookService::CLegacy::GetMemoryStatus(LONG memory, LONG* capacity, LONG* used, LONG* free) {

@@ -29,8 +29,7 @@ HRESULT CProfileService::WriteProfile(IQclProfile* profile) {
   const auto* ours = dynamic_cast<const CProfileObject*>(profile);
   if (ours == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   call.Phone().Get<CProfileSection>().Store(ours->Index(), ours->Data());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 }  // namespace tsl::qclsim

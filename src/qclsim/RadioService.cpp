@@ -45,8 +45,7 @@ HRESULT CRadioService::SaveSettings() {
   if (call.Failed()) return call.Result();
   Radio(call).data = Copy(call);
   Radio(call).MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CRadioService::ClearSettings() {
@@ -55,8 +54,7 @@ HRESULT CRadioService::ClearSettings() {
   Radio(call).data.Clear();
   Copy(call).Clear();
   Radio(call).MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CRadioService::GetChannelCount(SHORT* count) {

@@ -34,8 +34,7 @@ HRESULT CSettingsService::SetSetting(LONG id, IQclSetting* setting) {
   if (ours == nullptr || ours->Id() != id || !call.Phone().Get<CSettingsSection>().Set(id, ours->Value())) {
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   }
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 }  // namespace tsl::qclsim
@@ -76,8 +75,7 @@ HRESULT CSettingsService::PutFlashlightSettings(const VARIANT& settings) {
     }
   }
   section.StoreFlashlight(std::move(flags));
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 }  // namespace tsl::qclsim

@@ -30,6 +30,7 @@ class CCall {
  public:
   CCall(std::string_view operation, Needs needs, LONG& lastAdapterError)
       : model_(CPhoneModel::Instance()), lock_(model_.Mutex()), lastAdapterError_(lastAdapterError) {
+    if (needs != Needs::Nothing) ForgetSaveError();  // GetAdapterError keeps it for the failure it explains
     model_.CountCall(operation);
     if (const LONG delay = model_.HasDelays() ? model_.DelayOf(operation) : 0; delay > 0) {
       lock_.unlock();
@@ -52,8 +53,17 @@ class CCall {
   bool Failed() const { return FAILED(hr_); }
   PhoneState& Phone() { return model_.State(); }
   CPhoneModel& Model() { return model_; }
-  // The work changed the phone: it is saved once the work is over.
-  void Changed() { model_.MarkChanged(); }
+  // The work changed the phone (see CPhoneModel::Changed); the call's result, which is a failure
+  // with the reason as the thread's error object when the phone could not keep the change.
+  HRESULT Changed(bool now = false) {
+    try {
+      model_.Changed(now);
+    } catch (const CSaveError& e) {
+      ReportSaveError(e);
+      return Fail(e.AdapterError(), e.Result());
+    }
+    return S_OK;
+  }
   HRESULT Fail(LONG adapterError, HRESULT hr = E_FAIL) {
     lastAdapterError_ = adapterError;
     return hr_ = hr;

@@ -55,8 +55,7 @@ HRESULT CSmsSettings::PutGeneralSettings(LONG cellInfo, LONG replyPath, LONG con
   if (!IsFlag(cellInfo) || !IsFlag(replyPath) || !IsFlag(confirmationRequest) || !IsFlag(gprsAllowed))
     return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   call.Phone().Get<CSmsSettingsSection>().StoreGeneral({cellInfo, replyPath, confirmationRequest, gprsAllowed});
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CSmsSettings::GetSetCount(BYTE* count) {
@@ -90,8 +89,7 @@ HRESULT CSmsSettings::PutParameterSet(LONG kind, BYTE index, IUnknown* set) {
     if (ours == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
     section.StoreTdmaSet(index, ours->Values());
   }
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 }  // namespace tsl::qclsim

@@ -106,9 +106,13 @@ HRESULT CTerminalManager::SetDateTime(DATE value) {
   CCall call = Enter("TerminalManager.SetDateTime", Needs::CurrentModel);
   if (call.Failed()) return call.Result();
   if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  call.Phone().Get<CClockSection>().Set(value);
-  call.Changed();
-  return S_OK;
+  // A clock set is a piece of work of its own: saved at once, and taken back when it cannot be.
+  CClockSection& clock = call.Phone().Get<CClockSection>();
+  const CClockSection before = clock;
+  clock.Set(value);
+  const HRESULT hr = call.Changed(true);
+  if (FAILED(hr)) clock = before;
+  return hr;
 }
 
 HRESULT CTerminalManager::EnumConnectionPoints(IEnumConnectionPoints** points) { return point_.EnumPoints(points); }

@@ -51,8 +51,7 @@ HRESULT CTodoService::DeleteEntry(LONG, LONG location) {
   CCall call = Enter("TodoService.DeleteEntry");
   if (call.Failed()) return call.Result();
   if (!call.Phone().Get<CTodoSection>().entries.Erase(location)) return call.Fail(QCL_ERROR_TODO_NO_ENTRY);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CTodoService::CreateEntry(IQclTodoEntry** entry) {
@@ -72,8 +71,7 @@ HRESULT CTodoService::WriteEntry(IQclTodoEntry* entry, LONG* location) {
   CLocationMap<TodoEntryData>& entries = call.Phone().Get<CTodoSection>().entries;
   if (entries.Full()) return call.Fail(QCL_ERROR_TODO_FULL);
   *location = entries.Store(ours->Data());
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CTodoService::GetAdapterError(LONG* error) { return AdapterError("TodoService.GetAdapterError", error); }

@@ -47,8 +47,7 @@ HRESULT CVoiceMemoService::AddMemo(IQclVoiceMemo* memo, SHORT* id) {
   const SHORT added = call.Phone().Get<CVoiceMemoSection>().Add(ours->Data());
   if (added == 0) return call.Fail(QCL_ERROR_VOICE_MEMOS_FULL);
   *id = added;
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CVoiceMemoService::GetMemo(SHORT id, IUnknown** memo) {
@@ -67,8 +66,7 @@ HRESULT CVoiceMemoService::DeleteMemo(LONG list, SHORT id) {
   if (call.Failed()) return call.Result();
   if (!KnownList(list)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   if (!call.Phone().Get<CVoiceMemoSection>().Erase(id)) return call.Fail(QCL_ERROR_NO_SUCH_MEMO);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CVoiceMemoService::GetAdapterError(LONG* error) {

@@ -78,8 +78,7 @@ HRESULT CWapService::StoreSettingGroup(BYTE group, LONG bearerType, IQclWapSetti
   stored = source->Data();
   stored.bearers = std::move(bearers);
   currentGroup_ = group;
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CWapService::GetActiveGroup(BYTE* group) {
@@ -94,8 +93,7 @@ HRESULT CWapService::SetActiveGroup(BYTE group) {
   if (group >= Wap(call).groups.size()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
   Wap(call).activeGroup = group;
   Wap(call).MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CWapService::GetBearer(LONG sessionType, LONG bearerType, IQclWapBearer** bearer) {
@@ -121,8 +119,7 @@ HRESULT CWapService::StoreBearer(IQclWapBearer* bearer) {
   WapBearerEntry* found = groups[source->Group()].FindBearer(source->Session(), source->Type());
   if (found == nullptr) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
   found->data = source->Data();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CWapService::GetBookmark(LONG index, IQclWapBookmark** bookmark) {
@@ -147,8 +144,7 @@ HRESULT CWapService::AddBookmark(IQclWapBookmark* bookmark) {
   data.id = *id;
   Wap(call).bookmarks.push_back(std::move(data));
   Wap(call).MarkPresent();
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CWapService::DeleteBookmark(SHORT id) {
@@ -158,8 +154,7 @@ HRESULT CWapService::DeleteBookmark(SHORT id) {
   const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const WapBookmarkData& b) { return b.id == id; });
   if (found == bookmarks.end()) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT);
   bookmarks.erase(found);
-  call.Changed();
-  return S_OK;
+  return call.Changed();
 }
 
 HRESULT CWapService::GetAdapterError(LONG* error) { return AdapterError("WapService.GetAdapterError", error); }

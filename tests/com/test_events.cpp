@@ -1,5 +1,9 @@
 // The connection point: advising, unadvising, enumerating, and the order and robustness of
 // delivery.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "ComFixture.h"
 
 namespace comtest {
@@ -177,6 +181,37 @@ TEST_F(EventsTest, WithoutSinksMethodsBehaveTheSame) {
   EXPECT_EQ(engine_->get_State(&state), S_OK);
   EXPECT_EQ(state, TSL_ENG_STATE_IDLE);
   EXPECT_TRUE(sink_->Events().empty());
+}
+
+// An erase the phone cannot save: the item's change fails with the file error and its reason
+// (the image's folder is replaced by a file after the attach, which stops root too), the task
+// ends and the engine is idle again.
+TEST_F(EngineTest, AnEraseThePhoneCannotSaveEndsWithTheItemsError) {
+  const std::filesystem::path folder = std::filesystem::path(TempDir()) / "unsaved-erase";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "phone.json").string();
+  std::filesystem::copy_file(imagePath_, path, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(control_->SwitchImage(BSTR(Utf8ToUtf16(path))), S_OK);
+  control_->WaitForNotifications();
+  std::filesystem::rename(folder, folder.string() + ".away");
+  std::ofstream(folder.string()) << "not a folder";
+
+  ASSERT_EQ(engine_->Select(TSL_ENG_ITEM_WELCOME_TEXT, VARIANT_TRUE), S_OK);
+  sink_->Clear();
+  ASSERT_EQ(engine_->ErasePhone(), S_OK);
+  ASSERT_TRUE(WaitForTaskEnd());
+  ASSERT_TRUE(WaitUntilIdle());
+  const std::vector<Event> events = sink_->Events();
+  const auto failure = std::find_if(events.begin(), events.end(),
+                                    [](const Event& e) { return e.text.rfind("ComError(", 0) == 0; });
+  ASSERT_NE(failure, events.end());
+  EXPECT_EQ(failure->text, "ComError(" + std::to_string(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) + "," +
+                               std::to_string(TSL_ENG_ITEM_WELCOME_TEXT) + ")");
+  EXPECT_EQ(failure->error.description, "phone image " + path + ": cannot save: Not a directory");
+
+  std::filesystem::remove(folder);
+  std::filesystem::rename(folder.string() + ".away", folder);
+  control_->Remove();
 }
 
 }  // namespace

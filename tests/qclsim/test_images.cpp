@@ -1,4 +1,5 @@
 // Phone images: what is refused, with which message, and that a refused image attaches nothing.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +15,13 @@ struct BadImage {
   const char* what;
   void (*edit)(Json&);
   const char* message;  // after "phone image <path>: "
+  // For nesting too deep: the levels open where the edit put the text "NEST", which the image's
+  // text then has in place of 100,000 nested arrays; the message names the line and column of
+  // the 257th level.
+  int nestAt = 0;
 };
+
+constexpr int kNesting = 100000;
 
 const BadImage kBadImages[] = {
     {"wrong type", [](Json& j) { j["identity"]["imei"] = 356938035643809; }, "\"identity.imei\": expected a string"},
@@ -125,17 +132,49 @@ const BadImage kBadImages[] = {
      "\"radio.sets[1].positions[2]\": expected an integer from 0 to 255"},
     {"radio frequency", [](Json& j) { j["radio"]["channels"][2]["frequency"] = "101.1"; },
      "\"radio.channels[2].frequency\": expected a number"},
+    // Nesting deeper than 256 levels, wherever the parse meets it: in a section read whole, in a
+    // contact read straight from the text, in a calendar entry handed over as it is parsed.
+    {"faults nested too deep", [](Json& j) { j["faults"] = "NEST"; }, "", 1},
+    {"contact field nested too deep", [](Json& j) { j["phonebook"]["sim"]["contacts"][1]["fields"][0][1] = "NEST"; },
+     "", 7},
+    {"calendar entry nested too deep", [](Json& j) { j["calendar"]["entries"][0]["NEST"] = 1; }, "", 4},
+    // 256 levels are read, and refused for what they hold.
+    {"faults nested 256 levels", [](Json& j) { j["faults"] = "NEST255"; },
+     "\"faults[0]\": expected an object"},
 };
+
+// The image as text, with the nesting the case asks for in place of its mark.
+std::string ImageText(const BadImage& bad, const Json& image, std::string* message) {
+  std::string text = image.dump(1);
+  const bool asKey = text.find("\"NEST\":") != std::string::npos;
+  const std::size_t at = text.find(asKey ? "\"NEST\": 1" : "\"NEST");
+  if (at == std::string::npos) return text;
+  const std::size_t end = text.find_first_of(asKey ? "1" : "\"", at + 1) + 1;
+  const int levels = text.compare(at, 8, "\"NEST255") == 0 ? 255 : kNesting;
+  text.replace(at, end - at, (asKey ? "\"deep\": " : "") + std::string(levels, '[') + std::string(levels, ']'));
+  if (bad.message[0] == '\0') {
+    // The first bracket opens the level after those around the mark.
+    const std::size_t lineStart = text.rfind('\n', at) + 1;
+    const std::size_t first = at + (asKey ? 8 : 0);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+    *message = "line " + std::to_string(line) + ", column " +
+               std::to_string(first - lineStart + 1 + static_cast<std::size_t>(256 - bad.nestAt)) +
+               ": arrays and objects nested deeper than 256 levels";
+  }
+  return text;
+}
 
 class ImageErrors : public SimTest, public ::testing::WithParamInterface<BadImage> {};
 
 TEST_P(ImageErrors, AreRefusedWithOneMessageNamingTheField) {
   Json image = DemoImage();
   GetParam().edit(image);
-  const std::string path = WriteImage("bad.json", image);
+  std::string message = GetParam().message;
+  const std::string path = (TempDir() / "bad.json").string();
+  std::ofstream(path, std::ios::binary) << ImageText(GetParam(), image, &message);
   ASSERT_EQ(control_->SetImagePath(BSTR(Utf8ToUtf16(path))), S_OK);
   EXPECT_EQ(control_->Attach(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
-  EXPECT_EQ(ErrorDescription(), "phone image " + path + ": " + GetParam().message);
+  EXPECT_EQ(ErrorDescription(), "phone image " + path + ": " + message);
 
   // Nothing attached: the phone answers as an absent phone.
   ComPtr<IQclTerminal> terminal;

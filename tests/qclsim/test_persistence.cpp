@@ -1,12 +1,17 @@
-// What a phone image keeps: a change survives into a new process, it is saved when the work
-// is over and not on every call, and an interrupted save never leaves a torn image.
+// What a phone image keeps: a change survives into a new process; the first change of a piece
+// of work (and a clock set) is saved at once, the others when the work is over, not on every
+// call; an interrupted save never leaves a torn image.
 #include <algorithm>
 #include <csignal>
 #include <future>
 #include <optional>
 #include <random>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "Children.h"
 #include "PhonebookHelpers.h"
@@ -15,25 +20,25 @@
 namespace qclsim_test {
 namespace {
 
-TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
+TEST_F(SimTest, ClockSetIsSavedAtOnceAndSeenByTheNextProcess) {
   const std::string path = WriteImage("persist.json", DemoImage());
   AttachImage(path);
   const DATE set = MakeDate(2001, 2, 3, 4, 5, 6);
 
-  // A worker sets the clock through services of its own; while it still holds them the
-  // file is as it was, once it has released them the change is in the file.
+  // A worker sets the clock twice through services of its own, which it still holds: each set
+  // is in the file when the call returns, not only when the work is over.
   std::promise<void> changed, checked;
   std::thread worker([&] {
     auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+    EXPECT_EQ(manager->SetDateTime(MakeDate(2010, 1, 1, 0, 0, 0)), S_OK);
     EXPECT_EQ(manager->SetDateTime(set), S_OK);
     changed.set_value();
     checked.get_future().wait();
   });
   changed.get_future().wait();
-  EXPECT_EQ(ReadJson(path)["clock"], "2024-05-01T12:00:00");
+  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
   checked.set_value();
   worker.join();
-  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
 
   ASSERT_EQ(control_->Remove(), S_OK);  // one process at a time has the phone
   std::string output;
@@ -46,7 +51,7 @@ TEST_F(SimTest, ChangedPhoneIsSavedWhenTheWorkIsOverAndSeenByTheNextProcess) {
   EXPECT_EQ(saved, original);
 }
 
-TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess) {
+TEST_F(SimTest, FirstChangeIsSavedAtOnceTheRestWhenTheWorkIsOverAndSeenByTheNextProcess) {
   const std::string path = WriteImage("phonebook-persist.json", DemoImage());
   AttachImage(path);
   std::promise<void> changed, checked;
@@ -64,7 +69,12 @@ TEST_F(SimTest, ChangedPhonebookIsSavedOnceTheWorkIsOverAndSeenByTheNextProcess)
     checked.get_future().wait();
   });
   changed.get_future().wait();
-  EXPECT_EQ(ReadJson(path)["phonebook"], DemoImage()["phonebook"]);
+  // The contact written first is in the file; the deletion and the group's name wait.
+  nlohmann::ordered_json early = DemoImage()["phonebook"];
+  nlohmann::ordered_json& sim = early["sim"]["contacts"];
+  const nlohmann::ordered_json grandma = {{"location", 4}, {"fields", {{1, "Grandma"}, {7, "+358401000003"}}}};
+  sim.insert(sim.begin() + 3, grandma);
+  EXPECT_EQ(ReadJson(path)["phonebook"], early);
   checked.set_value();
   worker.join();
 
@@ -225,6 +235,79 @@ TEST_F(SimTest, SavesNeverShowATornImageToReadersOrAfterAKill) {
     control_->Remove();
   }
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
+}  // namespace
+}  // namespace qclsim_test
+
+namespace qclsim_test {
+namespace {
+
+// A phone whose image cannot be saved refuses its changes: the call that made one fails with the
+// file error, the simulator's adapter error and the reason, a clock set is taken back, and once
+// the folder is back a change saves with the image's mode kept whatever the umask, leaving no
+// temporary file. The folder is replaced by a file after the attach, which no user, root
+// included, can save into.
+TEST_F(SimTest, ChangeThatCannotBeSavedFailsItsCall) {
+  const std::filesystem::path folder = TempDir() / "unsaved", away = TempDir() / "unsaved.away";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "phone.json").string();
+  std::ofstream(path) << DemoImage().dump();
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  AttachImage(path);
+  std::filesystem::rename(folder, away);
+  std::ofstream(folder.string()) << "not a folder";
+
+  const HRESULT notSaved = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  const std::string reason = "phone image " + path + ": cannot save: Not a directory";
+  auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+  DATE before = 0, after = 0;
+  ASSERT_EQ(manager->GetDateTime(&before), S_OK);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), notSaved);
+  EXPECT_EQ(ErrorDescription(), reason);
+  ASSERT_EQ(manager->GetDateTime(&after), S_OK);
+  EXPECT_NEAR(after, before, 60.0 / 86400);
+
+  // Not only the first change of the work: every one while saves fail.
+  auto book = Service<IQclPhonebookService>(CLSID_QclPhonebookService);
+  for (const char* name : {"Grandma", "Grandpa"}) {
+    LONG location = 0;
+    EXPECT_EQ(WriteContact(book, kSimMemory, {{1, name}, {7, "+358401000003"}}, &location), notSaved) << name;
+    EXPECT_EQ(ErrorDescription(), reason);
+    LONG error = 0;
+    EXPECT_EQ(book->GetAdapterError(&error), S_OK);
+    EXPECT_EQ(error, QCLSIM_ERROR_NOT_SAVED);
+  }
+  // The next call's failure is not told with the reason of this one.
+  EXPECT_EQ(book->DeleteEntry(2, 5, 99), E_FAIL);
+  EXPECT_EQ(ErrorDescription(), "");
+
+  std::filesystem::remove(folder);
+  std::filesystem::rename(away, folder);
+  const mode_t umask = ::umask(077);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), S_OK);
+  ::umask(umask);
+  EXPECT_EQ(ReadJson(path)["clock"].get<std::string>().substr(0, 13), "2001-02-03T04");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"phone.json", "phone.json.lock"}));
+}
+
+// The save as a fault: the HRESULT and adapter error chosen, once, then the save goes through.
+TEST_F(SimTest, SaveFaultFailsTheChangingCall) {
+  AttachImage(WriteImage("save-fault.json", DemoImage()));
+  ASSERT_EQ(control_->SetFault(BSTR(u"PhoneImage.Save"), 1, E_ACCESSDENIED, 4242), S_OK);
+  auto manager = Create<IQclTerminalManager>(CLSID_QclTerminalManager);
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), E_ACCESSDENIED);
+  const std::string description = ErrorDescription();
+  EXPECT_EQ(description.rfind("phone image ", 0), 0u) << description;
+  EXPECT_NE(description.find(": cannot save: Access is denied."), std::string::npos) << description;
+  EXPECT_EQ(manager->SetDateTime(MakeDate(2001, 2, 3, 4, 5, 6)), S_OK);
 }
 
 }  // namespace
