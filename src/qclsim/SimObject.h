@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/module.h"
+#include "platform/oledate.h"
 #include "platform/unknown.h"
 #include "qclsim/OperationTable.h"
 #include "qclsim/PhoneModel.h"
@@ -83,6 +84,19 @@ HRESULT Answer(CCall& call, T* out, Make make) {
   if (out == nullptr) return E_POINTER;
   *out = make();
   return S_OK;
+}
+
+// The body of both generations' clock set. A clock set is a piece of work of its own: saved at
+// once, and taken back when the phone cannot keep it.
+inline HRESULT SetClock(CCall& call, DATE value) {
+  if (call.Failed()) return call.Result();
+  if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
+  CClockSection& clock = call.Phone().Get<CClockSection>();
+  const CClockSection before = clock;
+  clock.Set(value);
+  const HRESULT hr = call.Changed(true);
+  if (FAILED(hr)) clock = before;
+  return hr;
 }
 
 // Clears an out object pointer; false when there is none to clear.

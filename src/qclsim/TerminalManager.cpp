@@ -104,15 +104,7 @@ HRESULT CTerminalManager::GetDateTime(DATE* value) {
 
 HRESULT CTerminalManager::SetDateTime(DATE value) {
   CCall call = Enter("TerminalManager.SetDateTime", Needs::CurrentModel);
-  if (call.Failed()) return call.Result();
-  if (!tsl::platform::IsValidDate(value)) return call.Fail(QCLSIM_ERROR_BAD_ARGUMENT, E_INVALIDARG);
-  // A clock set is a piece of work of its own: saved at once, and taken back when it cannot be.
-  CClockSection& clock = call.Phone().Get<CClockSection>();
-  const CClockSection before = clock;
-  clock.Set(value);
-  const HRESULT hr = call.Changed(true);
-  if (FAILED(hr)) clock = before;
-  return hr;
+  return SetClock(call, value);
 }
 
 HRESULT CTerminalManager::EnumConnectionPoints(IEnumConnectionPoints** points) { return point_.EnumPoints(points); }
