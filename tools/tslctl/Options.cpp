@@ -105,7 +105,8 @@ constexpr const char* kGlobalHelp =
     "  --help           this help, or a command's help after the command\n"
     "LIST: comma-separated engine items by number or name, e.g. phonebook,calendar or 105,150.\n"
     "Exit status: 0 success, 1 the engine reported a failure (also per-item errors of a backup, restore,\n"
-    "erase or copy), 2 usage error, 130 interrupted.\n";
+    "erase or copy) or a question was answered no, 2 usage error (also a change without a terminal to\n"
+    "confirm on and without --yes), 130 interrupted.\n";
 
 }  // namespace
 
