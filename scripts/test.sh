@@ -11,6 +11,9 @@ build=${1:-build}
 sanitize=${2:-}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -DTSL_SANITIZE="$sanitize" -DTSL_WERROR="${TSL_WERROR:-OFF}" >/dev/null
+# Benchmarks measure the plain build; a sanitizer build runs the tests only.
+bench=ON
+[ -n "$sanitize" ] && bench=OFF
+cmake -S . -B "$build" -DTSL_SANITIZE="$sanitize" -DTSL_WERROR="${TSL_WERROR:-OFF}" -DTSL_BUILD_BENCH="$bench" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
