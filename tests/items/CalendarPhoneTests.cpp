@@ -623,7 +623,7 @@ TEST_F(CalendarTest, FailuresOfTheCalendarServiceAreHeardAndTheRestGoesOn) {
     std::size_t stored;
   } writes[] = {
       {"CalendarService.AddItem", {fail}, 9},
-      {"CalendarItem.SetType", {fail}, 0},  // the whole write ends there
+      {"CalendarItem.SetType", {fail}, 9},
       {"MeetingData.SetSubject", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
       {"CalendarItem.GetData", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
   };

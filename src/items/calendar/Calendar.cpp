@@ -478,9 +478,11 @@ void CCalendar::WriteService(CTaskContext& ctx) {
         ctx.ReportProgress(pit, 1);
         continue;
       }
+      // One entry the phone would not type is lost, not the rest: the erase has already run.
       if (hr = item->SetType(ServiceTypeFromPit(pit)); FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());
-        return;
+        ctx.ReportProgress(pit, 1);
+        continue;
       }
       child->FillCalendarItem(ctx, item);
       LONG location = 0;
