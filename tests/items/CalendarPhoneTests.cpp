@@ -626,6 +626,8 @@ TEST_F(CalendarTest, FailuresOfTheCalendarServiceAreHeardAndTheRestGoesOn) {
       {"CalendarItem.SetType", {fail}, 9},
       {"MeetingData.SetSubject", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
       {"CalendarItem.GetData", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
+      // The two old meetings stay, and the two of memory are not added beside them.
+      {"CalendarService.DeleteAll", {fail}, 10},
   };
   for (const WriteCase& c : writes) {
     SCOPED_TRACE(c.operation);
