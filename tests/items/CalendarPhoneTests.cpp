@@ -487,9 +487,10 @@ TEST_F(CalendarTest, EntriesOfTheOtherGenerationAreConvertedAsTheyAreWritten) {
       {"leap-day birthday into the calendar service", "RM-2040", "calendar", PIT_CLDR_BIRTHDAY,
        {{442, Date("1964-02-29T00:00:00")}}, 4,
        {{"Birthday", thisYear + (IsLeap(year) ? "-02-29T00:00:00" : "-02-28T00:00:00")}, {"Year", 1964}}},
-      {"legacy birthday with an alarm but no sound flag", "RM-2040", "calendar", PIT_CLDR_BIRTHDAY,
-       {{442, Date("1970-03-01T00:00:00")}, {443, Date((thisYear + "-02-28T20:00:00").c_str())}}, 4,
-       {{"AlarmType", 1}, {"AlarmTime", 240}}},
+      // The alarm is measured from the entry's own date, not from this year's birthday.
+      {"legacy leap-day birthday with an alarm but no sound flag", "RM-2040", "calendar", PIT_CLDR_BIRTHDAY,
+       {{442, Date("1964-02-29T00:00:00")}, {443, Date("1964-02-28T20:00:00")}}, 4,
+       {{"AlarmType", 1}, {"AlarmTime", 240}, {"Year", 1964}}},
       {"meeting with an alarm after its start into the indexed calendar", "RM-2012", "indexedCalendar",
        PIT_CLDR2_MEETING, {{1422, Date("2002-05-10T12:00:00")}, {1424, LONG{-30}}, {1423, u"Late"}}, 4,
        {{"Date", "2002-05-10T12:00:00"}, {"AlarmDate", "2002-05-10T12:00:00"}, {"Text", "Late"}}},
@@ -622,9 +623,11 @@ TEST_F(CalendarTest, FailuresOfTheCalendarServiceAreHeardAndTheRestGoesOn) {
     std::size_t stored;
   } writes[] = {
       {"CalendarService.AddItem", {fail}, 9},
-      {"CalendarItem.SetType", {fail}, 0},  // the whole write ends there
+      {"CalendarItem.SetType", {fail}, 9},
       {"MeetingData.SetSubject", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
       {"CalendarItem.GetData", {Error("ComError", kFail, TSL_ENG_ITEM_CALENDAR_MEETING)}, 10},
+      // The two old meetings stay, and the two of memory are not added beside them.
+      {"CalendarService.DeleteAll", {fail}, 10},
   };
   for (const WriteCase& c : writes) {
     SCOPED_TRACE(c.operation);
@@ -736,6 +739,7 @@ TEST_F(CalendarTest, AFirstGenerationBackupArrivesOnACurrentPhoneAsSecondGenerat
   EXPECT_EQ(byKind[PIT_CLDR2_BIRTHDAY][0].at(1431), year + "-03-01T00:00:00");
   EXPECT_EQ(byKind[PIT_CLDR2_BIRTHDAY][0].at(1435), "1970");
   EXPECT_EQ(byKind[PIT_CLDR2_BIRTHDAY][1].at(1435), "1964");
+  EXPECT_EQ(byKind[PIT_CLDR2_BIRTHDAY][1].at(1432), "240");  // four hours before, as on the old phone
 }
 
 }  // namespace

@@ -350,6 +350,7 @@ void CCalendar::ReadService(CTaskContext& ctx) {
 void CCalendar::EraseFromPhone(CTaskContext& ctx) {
   if (!IsCalendarChosen(ctx)) return;
   unknownKindReported = false;
+  clearedKinds.clear();
   switch (ChooseCalendarPath(ctx)) {
     case Path::Legacy: break;
     case Path::Service: EraseService(ctx); break;
@@ -397,6 +398,7 @@ void CCalendar::EraseService(CTaskContext& ctx) {
         ctx.ReportFailure(hr, GetPit());
         continue;
       }
+      clearedKinds.push_back(type);
       erased = true;
     }
   });
@@ -469,6 +471,12 @@ void CCalendar::WriteService(CTaskContext& ctx) {
       found = CoGetClassObject(itemClass, CLSCTX_ALL, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     for (CCalendarItem* child : EntriesToWrite(ctx)) {
       const int pit = child->GetPit();
+      // A kind whose old entries are still there is left alone: added, each would stand twice.
+      // The erase has already reported it.
+      if (std::find(clearedKinds.begin(), clearedKinds.end(), ServiceTypeFromPit(pit)) == clearedKinds.end()) {
+        ctx.ReportProgress(pit, 1);
+        continue;
+      }
       ComPtr<IQclCalendarItem> item;
       HRESULT hr = FAILED(found) ? found
                                  : factory->CreateInstance(nullptr, IID_IQclCalendarItem, reinterpret_cast<void**>(&item));
@@ -478,9 +486,11 @@ void CCalendar::WriteService(CTaskContext& ctx) {
         ctx.ReportProgress(pit, 1);
         continue;
       }
+      // One entry the phone would not type is lost, not the rest: the erase has already run.
       if (hr = item->SetType(ServiceTypeFromPit(pit)); FAILED(hr)) {
         ctx.ReportFailure(hr, GetPit());
-        return;
+        ctx.ReportProgress(pit, 1);
+        continue;
       }
       child->FillCalendarItem(ctx, item);
       LONG location = 0;

@@ -59,4 +59,6 @@ class CCalendar : public CObjectPhoneItem {
   bool SkipsUnknownKind(CTaskContext& ctx, int pit);
 
   bool unknownKindReported = false;  // reset by every phone operation
+  // The calendar service's kinds the last erase cleared: only those are written after it.
+  std::vector<LONG> clearedKinds;
 };

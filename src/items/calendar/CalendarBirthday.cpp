@@ -74,12 +74,14 @@ void CCalendarBirthday::FillCalendarItem(CTaskContext& ctx, ComPtr<IQclCalendarI
         SYSTEMTIME parts;
         if (!VariantTimeToSystemTime(date, &parts)) break;
         const LONG year = parts.wYear;
-        date = WithYear(date, COleDateTime::GetCurrentTime().GetYear());
-        PutFor(ctx, target, PIT_CLDR2_BIRTHDAY_BIRTHDAY, date, child);
+        PutFor(ctx, target, PIT_CLDR2_BIRTHDAY_BIRTHDAY, WithYear(date, COleDateTime::GetCurrentTime().GetYear()),
+               child);
         Put(ctx, target, PIT_CLDR2_BIRTHDAY_YEAR, year);
         break;
       }
       case PIT_CLDR_BIRTHDAY_ALARMDATE:
+        // The alarm date lies in the year of the entry's own date: measured from this year's
+        // birthday it would come decades early and never ring.
         alarmWritten = true;
         PutFor(ctx, target, PIT_CLDR2_BIRTHDAY_ALARM_TIME,
                LONG{alarm > 0.0 ? std::max(0, MinutesBefore(date, alarm)) : -1}, child);

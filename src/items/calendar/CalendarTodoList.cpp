@@ -108,6 +108,8 @@ void CCalendarTodoList::EraseFromPhone(CTaskContext& ctx) {
 
 void CCalendarTodoList::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
+  // Only the to-dos are replaced: entries of other types are never read, so no backup holds
+  // them and deleting them here would lose them for good. An erase still deletes every entry.
   DeleteEntries(ctx, true);
   CChildIterator records(*this, RUNTIME_CLASS(CCalendarTodoNote));
   bool first = true;

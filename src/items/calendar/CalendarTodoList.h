@@ -17,7 +17,6 @@ class CCalendarTodoList : public CObjectPhoneItem {
   void LoadFromCsv(CCsvFile& file) override;
 
  private:
-  // Deletes the phone's entries: all of them, or only the to-dos (type 0). Entries of other
-  // types are never read, so a write that replaces the to-dos must leave them.
+  // Deletes the phone's entries: all of them, or only the to-dos (type 0).
   void DeleteEntries(CTaskContext& ctx, bool todosOnly);
 };
