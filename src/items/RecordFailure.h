@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "items/ObjectPhoneItem.h"
+#include "items/PropertyPhoneItem.h"
 #include "platform/bstr.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -22,4 +24,10 @@ inline void ReportRecordFailure(CTaskContext& ctx, HRESULT hr, int pit, const st
     SetErrorInfo(0, info.As<IErrorInfo>().Get());
   }
   ctx.ReportFailure(hr, pit);
+}
+
+// A text value of the record for such a message, quoted; "" when it has none.
+inline std::string QuotedTextOf(const CObjectPhoneItem& record, int pit) {
+  const auto* value = static_cast<const CPropertyPhoneItem*>(record.FindChild(pit));
+  return "\"" + (value ? Utf16ToUtf8(value->GetString().str()) : std::string()) + "\"";
 }
