@@ -75,7 +75,10 @@ void CRadioChannel::ReportFlagsNotSet(CTaskContext& ctx, IQclRadioChannel& chann
     if (!value || !ctx.IsChosen(flag.pit)) continue;
     const bool wanted = value->GetShort() != 0;
     VARIANT_BOOL on = VARIANT_FALSE;
-    if (FAILED((channel.*flag.get)(&on))) on = VARIANT_FALSE;
+    if (const HRESULT hr = (channel.*flag.get)(&on); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_RADIO_CHANNEL);  // what the phone has is not known
+      continue;
+    }
     if (wanted == (on != VARIANT_FALSE)) continue;
     unset += (unset.empty() ? "" : " and ") + std::string(flag.name) + (wanted ? " on" : " off");
   }
