@@ -66,5 +66,25 @@ TEST_F(AdvancedTest, BackupEraseRestoreGiveThePhoneTheSameSettingsAndNeverShowTh
     }
 }
 
+// A restore onto a phone with fewer WAP and GPRS groups names each group it could not write.
+TEST_F(AdvancedTest, GroupsThePhoneHasNoPlaceForAreNamed) {
+  if (EngineMissing()) GTEST_SKIP() << "libtsleng.so (COM boundary) is not built";
+  ASSERT_EQ(Run({"backup", "b", "--items", "wap-settings,gprs-setting-groups"}).status, 0);
+  {
+    nlohmann::ordered_json image = nlohmann::ordered_json::parse(std::ifstream(phone_));
+    image["wap"]["groups"].erase(2);
+    image["wap"]["groups"].erase(1);
+    image["gprs"]["groups"].erase(1);
+    std::ofstream(phone_) << image.dump(2);
+  }
+  const Result r = Run({"restore", "--yes", "--no-snapshot", "b"});
+  EXPECT_EQ(r.status, 1);
+  for (const char* line :
+       {"wap-settings (610): WAP setting group 1 \"Office\" (bearer type 1) was not written, the phone has 1 group(s)",
+        "wap-settings (610): WAP setting group 2 \"News\" (bearer type 2) was not written, the phone has 1 group(s)",
+        "gprs-setting-groups (670): GPRS setting group 1 \"MMS\" was not written, the phone has 1 group(s)"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -249,6 +249,23 @@ TEST_F(AdvancedTest, ABookmarkThatCannotBeDeletedEndsTheEraseReported) {
   EXPECT_EQ(CallCount("WapBookmarks.DeleteBookmark") - before, 1);
 }
 
+// A list longer than the read's bound: the read says what it left, and the erase, bounded by
+// the identifiers a phone can give, leaves nothing.
+TEST_F(AdvancedTest, ABookmarkListPastTheReadBoundIsReadInPartSaidSoAndErasedWhole) {
+  Json image = DemoImage();
+  Json& bookmarks = image["wap"]["bookmarks"] = Json::array();
+  for (int id = 1; id <= 32010; ++id) bookmarks.push_back({{"id", id}, {"title", "b"}, {"url", "u"}, {"status", 0}});
+  AttachJson(image);
+  Select(TSL_ENG_ITEM_WAP_BOOKMARKS);
+  ASSERT_EQ(Read(), S_OK);
+  EXPECT_EQ(Children(PIT_WAP_BOOKMARKS, PIT_WAP_BOOKMARK).size(), 32000u);
+  EXPECT_EQ(Failures(), (std::vector<std::string>{"ComError(" + std::to_string(DISP_E_BADINDEX) + ",620)"}));
+  ASSERT_EQ(Erase(), S_OK);
+  EXPECT_EQ(Failures(), std::vector<std::string>{});
+  ASSERT_EQ(Read(), S_OK);
+  EXPECT_EQ(Children(PIT_WAP_BOOKMARKS, PIT_WAP_BOOKMARK).size(), 0u);
+}
+
 TEST_F(AdvancedTest, BookmarksAreReAddedWithIdentifiersThePhoneGives) {
   AttachJson(DemoImage());
   Select(TSL_ENG_ITEM_WAP_BOOKMARKS);

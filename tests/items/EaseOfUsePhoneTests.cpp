@@ -274,6 +274,31 @@ TEST_F(EaseOfUseTest, ACallRegisterEraseThatKeepsFailingEndsAfterThreeFailures) 
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+// A list that could not be emptied is not written over: the phone keeps its entries once, and
+// only the lists that were emptied are rewritten.
+TEST_F(EaseOfUseTest, ACallRegisterWhoseEraseFailedIsNotWrittenOnTop) {
+  AttachImage(CopyImage("demo.json"));
+  Select({TSL_ENG_ITEM_CALL_REGISTER_LISTS});
+  ASSERT_EQ(Read(), S_OK);
+  struct Case {
+    const char* operation;
+    LONG count;  // failing calls: the status of every list, or three reads of the first list
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"PhonebookService.GetMemoryStatus", QCLSIM_ALWAYS, std::vector<std::string>(3, "AdapterError(6150,440)")},
+      {"PhonebookService.ReadEntry", 3, std::vector<std::string>(3, "AdapterError(6150,440)")},
+  };
+  for (const Case& c : cases) {
+    SetFault(c.operation, E_FAIL, 6150, c.count);
+    ASSERT_EQ(Write(), S_OK) << c.operation;
+    EXPECT_EQ(Errors(), c.errors) << c.operation;
+    control->ClearFaults();
+    NewMemory();
+    ASSERT_EQ(Read(), S_OK);
+    EXPECT_EQ(CallRegisters(), kDemoCallRegisters) << c.operation;
+  }
+}
+
 // ---- single settings ----
 
 TEST_F(EaseOfUseTest, ViewTwoIsWrittenAsZeroOnModels22And25) {

@@ -249,6 +249,29 @@ TEST_F(FunTest, AWriteCreatesEachChannelOnceAndFillsTheSetsFromPositionZero) {
   EXPECT_EQ(Radio().GetStatus(), ITEM_WRITTEN);
 }
 
+// The phone sets stereo and RDS itself: a channel whose flags the new channel lacks is said once,
+// whichever of the two it is; a channel with both off says nothing.
+TEST_F(FunTest, FlagsTheNewChannelDoesNotHaveAreReportedOncePerChannel) {
+  AttachJson(Image(kTwoSets));
+  Select({TSL_ENG_ITEM_FM_RADIO_SETTINGS});
+  NewMemory();
+  AddChannel(1, "Both", 90.0);
+  AddChannel(2, "Rds", 91.0);
+  AddChannel(3, "Plain", 92.0);
+  const auto flag = [&](std::size_t channel, int pit, bool on) {
+    auto& record = static_cast<CObjectPhoneItem&>(*Radio().GetChild(channel));
+    static_cast<CPropertyPhoneItem&>(*record.AddChild(pit)).SetLong(on ? -1 : 0, ITEM_READ, S_OK, -1);
+  };
+  flag(0, PIT_RC_STEREO, true);
+  flag(0, PIT_RC_RDS, true);
+  flag(1, PIT_RC_STEREO, false);
+  flag(1, PIT_RC_RDS, true);
+  flag(2, PIT_RC_STEREO, false);
+  ASSERT_EQ(Run(kWrite), S_OK);
+  EXPECT_EQ(Errors(), (Lines{Failure(E_NOTIMPL, 780), Failure(E_NOTIMPL, 780)}));
+  EXPECT_EQ(Phone()["radio"]["channels"].size(), 3u);
+}
+
 // Memory set k goes into phone set k: a set the phone has no room for is said, and its
 // channels are kept all the same.
 TEST_F(FunTest, SetsBeyondThePhonesLastAreReportedAndTheirChannelsKept) {

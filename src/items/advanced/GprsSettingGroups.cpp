@@ -1,8 +1,12 @@
 #include "items/advanced/GprsSettingGroups.h"
+
+#include <string>
+
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/advanced/GprsSettingGroup.h"
 #include "items/QclCalls.h"
+#include "items/RecordFailure.h"
 #include "items/advanced/EndOfWalk.h"
 #include "qcl/QclGprs.h"
 #include "taskapi/HRException.h"
@@ -142,7 +146,10 @@ void CGprsSettingGroups::WriteToPhone(CTaskContext& ctx) {
     ComPtr<IQclGprsGroup> object;
     // A phone with fewer groups than the backup: the rest cannot be written, and that is said.
     if (const HRESULT hr = gprs->GetGroup(index, &object); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_GPRS_SETTING_GROUP);
+      for (LONG rest = index; group; group = static_cast<CGprsSettingGroup*>(groups.Next()), ++rest)
+        ReportRecordFailure(ctx, hr, PIT_GPRS_SETTING_GROUP,
+                            "GPRS setting group " + std::to_string(rest) + " " + QuotedTextOf(*group, PIT_GPRS_SG_SET_NAME) +
+                                " was not written, the phone has " + std::to_string(index) + " group(s)");
       break;
     }
     group->WriteToQclGprsGroup(ctx, Required(object));

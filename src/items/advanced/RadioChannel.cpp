@@ -1,10 +1,13 @@
 #include "items/advanced/RadioChannel.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/RecordFailure.h"
 #include "qcl/QclRadio.h"
 
 namespace {
@@ -52,7 +55,41 @@ void CRadioChannel::FillChannel(CTaskContext& ctx, IQclRadioChannel& channel) {
     else if (value.GetPit() == PIT_RC_NAME)
       PutChosenValue(ctx, value, PIT_RADIO_CHANNEL, [&] { return channel.SetName(value.GetString()); });
   }
+  ReportFlagsNotSet(ctx, channel);
   SetStatus(ITEM_WRITTEN);
+}
+
+// The channel interface has no setters for stereo and RDS: the phone sets them from what it finds
+// on the air. A flag of memory that the new channel does not have is said, once for the channel.
+void CRadioChannel::ReportFlagsNotSet(CTaskContext& ctx, IQclRadioChannel& channel) {
+  struct Flag {
+    int pit;
+    const char* name;
+    HRESULT (IQclRadioChannel::*get)(VARIANT_BOOL*);
+  };
+  static constexpr Flag kFlags[] = {{PIT_RC_STEREO, "stereo", &IQclRadioChannel::GetStereo},
+                                    {PIT_RC_RDS, "RDS", &IQclRadioChannel::GetRds}};
+  std::string unset;
+  for (const Flag& flag : kFlags) {
+    const auto* value = static_cast<const CPropertyPhoneItem*>(FindChild(flag.pit));
+    if (!value || !ctx.IsChosen(flag.pit)) continue;
+    const bool wanted = value->GetShort() != 0;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    if (const HRESULT hr = (channel.*flag.get)(&on); FAILED(hr)) {
+      ctx.ReportFailure(hr, PIT_RADIO_CHANNEL);  // what the phone has is not known
+      continue;
+    }
+    if (wanted == (on != VARIANT_FALSE)) continue;
+    unset += (unset.empty() ? "" : " and ") + std::string(flag.name) + (wanted ? " on" : " off");
+  }
+  if (unset.empty()) return;
+  const auto* name = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_RC_NAME));
+  const auto* frequency = static_cast<const CPropertyPhoneItem*>(FindChild(PIT_RC_FREQUENCY));
+  char megahertz[32] = "";
+  if (frequency) std::snprintf(megahertz, sizeof megahertz, " (%.1f MHz)", frequency->GetDouble());
+  ReportRecordFailure(ctx, E_NOTIMPL, PIT_RADIO_CHANNEL,
+                      "radio channel \"" + (name ? Utf16ToUtf8(name->GetString().str()) : std::string()) + "\"" +
+                          megahertz + ": " + unset + " could not be written, the phone sets stereo and RDS itself");
 }
 
 LONG CRadioChannel::GetChannelIndex() const {

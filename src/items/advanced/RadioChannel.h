@@ -18,4 +18,7 @@ class CRadioChannel : public CObjectPhoneItem {
   // The index the channel sets refer to it by; 255 (an empty position, which names no
   // channel) when it has none.
   LONG GetChannelIndex() const;
+
+ private:
+  void ReportFlagsNotSet(CTaskContext& ctx, IQclRadioChannel& channel);
 };

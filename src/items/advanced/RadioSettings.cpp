@@ -1,12 +1,14 @@
 #include "items/advanced/RadioSettings.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "items/ChildIterator.h"
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/RecordFailure.h"
 #include "items/advanced/RadioChannel.h"
 #include "items/advanced/RadioChannelSet.h"
 #include "items/settings/SettingCalls.h"
@@ -223,7 +225,11 @@ void CRadioSettings::Write(CTaskContext& ctx, IQclRadioService& radio) {
     ctx.ReportProgress(PIT_RADIO_SETTINGS, 1);
   }
   // A phone with fewer sets than memory: the rest cannot be written, and that is said.
-  if (set) ctx.ReportFailure(DISP_E_BADINDEX, PIT_RADIO_CHANNEL_SET);
+  for (SHORT k = phoneSets; set; ++k, set = sets.Next())
+    ReportRecordFailure(ctx, DISP_E_BADINDEX, PIT_RADIO_CHANNEL_SET,
+                        "radio channel set " + std::to_string(k) + " " +
+                            QuotedTextOf(static_cast<const CObjectPhoneItem&>(*set), PIT_RCS_NAME) +
+                            " was not written, the phone has " + std::to_string(phoneSets) + " set(s)");
   writer.CreateTheRest();
   if (const HRESULT hr = radio.SaveSettings(); FAILED(hr))
     ctx.ReportFailure(hr, PIT_RADIO_SETTINGS);

@@ -1,7 +1,10 @@
 #include "items/advanced/WAPBookmarks.h"
 
+#include <string>
+
 #include "items/Pits.h"
 #include "items/QclCalls.h"
+#include "items/RecordFailure.h"
 #include "items/advanced/EndOfWalk.h"
 #include "items/advanced/WAPBookmark.h"
 #include "platform/com.h"
@@ -16,8 +19,18 @@ constexpr PropertyDescriptor kRows[] = {
 
 using tsl::com::ComPtr;
 
-// The phone's list is read, and erased, by index up to this bound.
+// The phone's list is read by index up to this bound.
 constexpr LONG kMaxBookmarks = 32000;
+// Identifiers are 0 .. 32767 and distinct, so the phone holds no more bookmarks than this: the
+// erase needs as many rounds to empty any list.
+constexpr LONG kBookmarkIds = 32768;
+
+// A walk that its bound ended while the phone still had a bookmark says so: the rest was neither
+// read nor erased.
+void ReportBookmarksLeft(CTaskContext& ctx, LONG bound, const char* what) {
+  ReportRecordFailure(ctx, DISP_E_BADINDEX, PIT_WAP_BOOKMARK,
+                      "bookmarks past the first " + std::to_string(bound) + " were not " + what);
+}
 
 ComPtr<IQclWapBookmarks> Bookmarks(CTaskContext& ctx) {
   return ComPtr<IQclWapBookmarks>(&Required(TaskService<IQclWapService>(ctx).As<IQclWapBookmarks>()));
@@ -39,10 +52,14 @@ void CWAPBookmarks::ReadFromPhone(CTaskContext& ctx) {
   const ComPtr<IQclWapBookmarks> list = Guarded(ctx, PIT_WAP_BOOKMARKS, ComPtr<IQclWapBookmarks>(), [&] { return Bookmarks(ctx); });
   if (!list) return;
   const bool done = Guarded(ctx, PIT_WAP_BOOKMARK, [&] {
-    for (LONG index = 0; index < kMaxBookmarks; ++index) {
+    for (LONG index = 0; index <= kMaxBookmarks; ++index) {
       ComPtr<IQclWapBookmark> object;
       if (FAILED(list->GetBookmark(index, &object))) {
         EndOfWalk(ctx, *list, QCL_ERROR_WAP_END_OF_BOOKMARKS, PIT_WAP_BOOKMARK);
+        break;
+      }
+      if (index == kMaxBookmarks) {
+        ReportBookmarksLeft(ctx, kMaxBookmarks, "read");
         break;
       }
       if (index == 0) ctx.ReportProgress(PIT_WAP_BOOKMARKS, 0);
@@ -61,10 +78,14 @@ void CWAPBookmarks::EraseFromPhone(CTaskContext& ctx) {
     const ComPtr<IQclWapBookmarks> list = Bookmarks(ctx);
     // Bookmark 0 again and again: a bookmark that cannot be deleted ends the erase, reported,
     // instead of being fetched for ever.
-    for (LONG round = 0; round < kMaxBookmarks; ++round) {
+    for (LONG round = 0; round <= kBookmarkIds; ++round) {
       ComPtr<IQclWapBookmark> object;
       if (FAILED(list->GetBookmark(0, &object))) {
         EndOfWalk(ctx, *list, QCL_ERROR_WAP_END_OF_BOOKMARKS, PIT_WAP_BOOKMARK);
+        break;
+      }
+      if (round == kBookmarkIds) {
+        ReportBookmarksLeft(ctx, kBookmarkIds, "erased");
         break;
       }
       if (round == 0) ctx.ReportProgress(PIT_WAP_BOOKMARKS, 0);

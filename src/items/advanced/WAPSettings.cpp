@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "items/RecordFailure.h"
 #include "items/advanced/EndOfWalk.h"
 #include "items/advanced/WAPBearer.h"
 #include "items/advanced/WAPSettingGroup.h"
@@ -135,7 +137,12 @@ void CWAPSettings::WriteToPhone(CTaskContext& ctx) {
     ComPtr<IQclWapSettingGroup> object;
     // A phone with fewer groups than the backup: the rest cannot be written, and that is said.
     if (const HRESULT hr = wap->GetSettingGroup(static_cast<BYTE>(k), &object); FAILED(hr)) {
-      ctx.ReportFailure(hr, PIT_WAP_SETTING_GROUP);
+      for (int rest = k; rest < count; ++rest)
+        ReportRecordFailure(ctx, hr, PIT_WAP_SETTING_GROUP,
+                            "WAP setting group " + std::to_string(rest) + " " +
+                                QuotedTextOf(*groups[rest], PIT_WSG_NAME) + " (bearer type " +
+                                std::to_string(groups[rest]->GetBearerType()) + ") was not written, the phone has " +
+                                std::to_string(k) + " group(s)");
       break;
     }
     bool ok = groups[k]->WriteToQclGroup(ctx, static_cast<BYTE>(k), Required(object));

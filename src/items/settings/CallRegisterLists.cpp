@@ -1,6 +1,7 @@
 #include "items/settings/CallRegisterLists.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "items/Pits.h"
@@ -31,6 +32,7 @@ constexpr RegisterList kLists[] = {
     {PIT_RCS_ENTRY, QCL_PB_RECEIVED_STORAGE, QCL_PB_LEGACY_RECEIVED},
 };
 constexpr int kListCount = static_cast<int>(std::size(kLists));
+static_assert(kListCount == 3, "CCallRegisterLists::Erase answers for three lists");
 
 // An erase gives up on a list after this many failures in a row, so that an entry the phone
 // will not give up cannot hold the task.
@@ -121,36 +123,43 @@ void CCallRegisterLists::EraseFromPhone(CTaskContext& ctx) {
   if (IsChosen(ctx)) Erase(ctx);
 }
 
-void CCallRegisterLists::Erase(CTaskContext& ctx) {
-  if (ctx.IsLegacyModel() || !ctx.IsFeatureAvailable(2)) return;
+std::array<bool, 3> CCallRegisterLists::Erase(CTaskContext& ctx) {
+  // A model that cannot erase its lists gets them written as they are.
+  std::array<bool, kListCount> emptied{};
+  if (ctx.IsLegacyModel() || !ctx.IsFeatureAvailable(2)) {
+    emptied.fill(true);
+    return emptied;
+  }
   Guarded(ctx, PIT_CALL_REGISTER_LISTS, [&] {
-    for (const RegisterList& list : kLists) EraseList(ctx, list.storage, list.pit);
+    for (std::size_t i = 0; i < emptied.size(); ++i) emptied[i] = EraseList(ctx, kLists[i].storage, kLists[i].pit);
   });
+  return emptied;
 }
 
-void CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {
+bool CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {
   const ComPtr<IQclPhonebookService> phonebook = TaskService<IQclPhonebookService>(ctx);
   LONG capacity = 0, used = 0, free = 0;
   if (FAILED(phonebook->GetMemoryStatus(QCL_PB_PHONE_MEMORY, storage, &capacity, &used, &free))) {
     ReportAdapterErrorOf(ctx, *phonebook, pit);
-    return;
+    return false;
   }
   // The first entry goes until none is left: from location 1 on, that location included.
   // A list never holds more than its capacity, so no more deletions than that are needed.
   const LONG most = std::max(capacity, used);
   bool first = true;
-  for (LONG deleted = 0, failures = 0; deleted < most && failures < kMaxFailuresInARow;) {
+  for (LONG deleted = 0, failures = 0; failures < kMaxFailuresInARow;) {
     LONG location = 1;
     ComPtr<IQclPhonebookEntry> entry;
     if (FAILED(phonebook->ReadEntry(QCL_PB_READ_FIRST, 0, QCL_PB_PHONE_MEMORY, storage, &location, BSTR(u""),
                                     &entry))) {
       const LONG error = AdapterErrorOf(*phonebook);
-      if (EndsList(error)) return;
+      if (EndsList(error)) return true;
       ctx.ReportAdapterError(error, pit);
       ++failures;
       continue;
     }
     entry.Reset();
+    if (deleted >= most) break;  // still an entry after as many deletions as the list holds
     if (std::exchange(first, false)) ctx.ReportProgress(pit, 0);
     if (FAILED(phonebook->DeleteEntry(QCL_PB_PHONE_MEMORY, storage, location))) {
       if (const LONG error = AdapterErrorOf(*phonebook); !EndsList(error)) ctx.ReportAdapterError(error, pit);
@@ -161,13 +170,17 @@ void CCallRegisterLists::EraseList(CTaskContext& ctx, LONG storage, int pit) {
     }
     ctx.ReportProgress(pit, 1);
   }
+  return false;
 }
 
 void CCallRegisterLists::WriteToPhone(CTaskContext& ctx) {
   if (!IsChosen(ctx)) return;
-  Erase(ctx);
+  // A list that was not emptied keeps what it holds: written on top, every entry would be there
+  // twice. Why its erase failed has been reported.
+  const std::array<bool, kListCount> emptied = Erase(ctx);
   if (!ctx.IsLegacyModel()) {
-    for (const RegisterList& list : kLists) WriteList(ctx, list.storage, list.pit);
+    for (std::size_t i = 0; i < emptied.size(); ++i)
+      if (emptied[i]) WriteList(ctx, kLists[i].storage, kLists[i].pit);
   }
   SetStatus(ITEM_WRITTEN);
 }

@@ -1,6 +1,8 @@
 // The three call register lists; their entries are contacts.
 #pragma once
 
+#include <array>
+
 #include "items/ObjectPhoneItem.h"
 #include "platform/types.h"
 
@@ -20,7 +22,9 @@ class CCallRegisterLists : public CObjectPhoneItem {
  private:
   void ReadLegacyList(CTaskContext& ctx, LONG memory, int pit);
   void ReadList(CTaskContext& ctx, LONG storage, int pit);
-  void EraseList(CTaskContext& ctx, LONG storage, int pit);
+  // Whether the list is empty at the end.
+  bool EraseList(CTaskContext& ctx, LONG storage, int pit);
   void WriteList(CTaskContext& ctx, LONG storage, int pit);
-  void Erase(CTaskContext& ctx);
+  // Per list, whether it may be written: emptied, or a model whose lists are not erased.
+  std::array<bool, 3> Erase(CTaskContext& ctx);
 };
