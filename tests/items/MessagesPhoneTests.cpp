@@ -279,11 +279,15 @@ TEST_F(MessagesTest, LocationsAreNumberedAcrossFoldersAndTemplatesAbovePresets) 
 }
 
 // Own folders get the phone's numbers when created, and their messages follow them by name; the
-// names are cut to 14 characters on the models that need it.
+// names are cut to 14 characters on the models that need it, never between the halves of a pair.
 TEST_F(MessagesTest, OwnFoldersAreCreatedRenumberedAndTheirNamesCutWhereNeeded) {
+  const std::string pair = "ABCDEFGHIJKLM\xF0\x9F\x98\x80XYZ";  // the pair is the 14th and 15th units
   const std::string folders = R"({"number": 9, "name": "Seventeen chars!!", "phone": [)" + At(1, "in nine") +
-                              R"(]}, {"number": 12, "name": "Fourteen chars", "phone": [)" + At(2, "in twelve") + "]}";
-  for (const auto& [code, longName] : {std::pair{"RH-34", "Seventeen char"}, std::pair{"RH-32", "Seventeen chars!!"}}) {
+                              R"(]}, {"number": 12, "name": "Fourteen chars", "phone": [)" + At(2, "in twelve") +
+                              R"(]}, {"number": 13, "name": ")" + pair + R"(", "phone": []})";
+  for (const auto& [code, longName, pairName] :
+       {std::tuple{"RH-34", "Seventeen char", std::string("ABCDEFGHIJKLM")},
+        std::tuple{"RH-32", "Seventeen chars!!", pair}}) {
     SCOPED_TRACE(code);
     AttachImage(Image(code, 1, folders));
     SelectMessages();
@@ -291,7 +295,7 @@ TEST_F(MessagesTest, OwnFoldersAreCreatedRenumberedAndTheirNamesCutWhereNeeded) 
     ASSERT_EQ(Write(), S_OK);
     EXPECT_EQ(Taken("ComError"), Lines{});
     EXPECT_EQ(Folders(), (Lines{"1 Unread", "2 Inbox", "3 Outbox", "4 Archive", "5 Templates",
-                                std::string("6 ") + longName, "7 Fourteen chars"}));
+                                std::string("6 ") + longName, "7 Fourteen chars", "8 " + pairName}));
     EXPECT_EQ(OnPhone(6), Lines{"1 in nine"});
     EXPECT_EQ(OnPhone(7), Lines{"2 in twelve"});
   }

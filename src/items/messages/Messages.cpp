@@ -12,6 +12,7 @@
 #include "items/messages/VoiceMemos.h"
 #include "platform/com.h"
 #include "platform/safearray.h"
+#include "platform/text.h"
 #include "qcl/QclMessages.h"
 #include "taskapi/TaskContext.h"
 
@@ -76,7 +77,7 @@ bool Elements(const VARIANT& v, VARTYPE vt, std::vector<T>& out) {
 BSTR CutFolderName(CTaskContext& ctx, const BSTR& name) {
   const std::u16string_view text = name.str();
   if (text.size() > kShortFolderName && ctx.HasTrait(kModelShortFolderNames)) {
-    return BSTR(text.substr(0, kShortFolderName));
+    return BSTR(tsl::text::CutToLength(text, kShortFolderName));
   }
   return name;
 }
