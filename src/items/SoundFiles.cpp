@@ -32,6 +32,22 @@ bool HasWavExtension(std::string_view name) {
                     [](char a, char b) { return (a | 0x20) == b; });
 }
 
+// The longest file name the file system takes is 255 bytes, and an atomic write of a file puts
+// "." before its name and ".~" with 16 hex digits after it for its temporary name beside it: a
+// sound file's name keeps room for those 20 bytes, so that every name a backup holds can be copied
+// or written the same way.
+constexpr std::size_t kLongestSoundFileName = 255 - 20;
+
+// base with the number (none for 0) and ".WAV", base cut at a whole UTF-8 character where the
+// name would be too long.
+std::string SoundFileName(const std::string& base, long number) {
+  const std::string tail = (number == 0 ? std::string() : std::to_string(number)) + ".WAV";
+  std::size_t kept = std::min(base.size(), kLongestSoundFileName - tail.size());
+  if (kept < base.size())
+    while (kept > 0 && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) --kept;
+  return base.substr(0, kept) + tail;
+}
+
 [[noreturn]] void ThrowWriteError(int err, const std::string& path) {
   AfxThrowFileException(CFileException::diskFull, static_cast<LONG>(Win32FromErrno(err ? err : ENOSPC)), path.c_str());
 }
@@ -87,7 +103,7 @@ std::string CSoundFiles::WriteSoundFile(const std::string& base, const unsigned 
   // The names written before exist now, so the search for this base goes on after the last one.
   long& number = nextNumbers[base];
   for (;; ++number) {
-    const std::string name = number == 0 ? base + ".WAV" : base + std::to_string(number) + ".WAV";
+    const std::string name = SoundFileName(base, number);
     const std::string path = directory + name;
     // Exclusive creation decides "exists" and the creation in one step, and follows no link.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);

@@ -21,7 +21,8 @@ class CSoundFiles {
   const std::string& GetDirectory() const noexcept { return directory; }
 
   // Writes a new read-only sound file of these bytes under the first name of base.WAV, base1.WAV,
-  // base2.WAV ... that no file has, and answers its path. Never touches an existing file.
+  // base2.WAV ... that no file has, and answers its path. Never touches an existing file. A base
+  // too long for a file name is cut at a whole character so that the numbered name fits.
   std::string WriteSoundFile(const std::string& base, const unsigned char* bytes, std::size_t size);
   // The new backup is in place: the replaced backup's sound files that it no longer names go.
   void Commit() noexcept;

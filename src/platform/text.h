@@ -1,5 +1,5 @@
-// Small text helpers the parsers share: the two sets of blanks, hex digits, trimming and a
-// cursor that reads a text from the front.
+// Small text helpers the parsers share: the two sets of blanks, hex digits, trimming, the cut of
+// a UTF-16 text to a length and a cursor that reads a text from the front.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,18 @@ constexpr std::basic_string_view<Char> Trim(std::basic_string_view<Char> text, B
   text = TrimLeft(text, isBlank);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// How many UTF-16 units of text a cut to at most `length` keeps: one fewer when the cut would
+// fall between the two halves of a surrogate pair, so a cut text never ends in half a character.
+constexpr std::size_t CutLength(std::u16string_view text, std::size_t length) noexcept {
+  if (length >= text.size()) return text.size();
+  if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) return length - 1;
+  return length;
+}
+
+constexpr std::u16string_view CutToLength(std::u16string_view text, std::size_t length) noexcept {
+  return text.substr(0, CutLength(text, length));
 }
 
 // Reads a text from the front; past the end Peek gives the character 0.

@@ -259,10 +259,12 @@ TEST_F(MessagesTest, MessagesRoundTripInEveryFolderOnEveryNetwork) {
 }
 
 // 3 inbox messages and 2 templates go to 1, 2, 3 and 21, 22; on a phone that is not GSM the
-// templates go above its 15 presets.
-TEST_F(MessagesTest, LocationsAreNumberedAcrossFoldersAndTemplatesAbovePresets) {
+// templates go above its 15 presets. Each folder counts its own locations: the archive's two
+// messages go to 1 and 2 whatever the inbox holds.
+TEST_F(MessagesTest, LocationsAreNumberedPerFolderAndTemplatesAbovePresets) {
   const std::string folders = R"({"number": 2, "name": "Inbox", "phone": [)" + At(7, "i1") + ", " + At(8, "i2") + ", " +
-                              At(9, "i3") + R"(]}, {"number": 5, "name": "Templates", "phone": [)" + At(1, "preset") +
+                              At(9, "i3") + R"(]}, {"number": 4, "name": "Archive", "phone": [)" + At(3, "a1") + ", " +
+                              At(4, "a2") + R"(]}, {"number": 5, "name": "Templates", "phone": [)" + At(1, "preset") +
                               ", " + At(30, "t1", "first") + ", " + At(31, "t2") + "]}";
   for (const auto& [code, network, templates] :
        {std::tuple{"RM-2040", 1, Lines{"1 preset", "21 t1 [first]", "22 t2"}},
@@ -274,16 +276,21 @@ TEST_F(MessagesTest, LocationsAreNumberedAcrossFoldersAndTemplatesAbovePresets) 
     EXPECT_EQ(Taken("ComError"), Lines{});
     const Lines inbox = OnPhone(2);
     EXPECT_EQ(inbox, network == 1 ? (Lines{"1 i1", "2 i2", "3 i3"}) : (Lines{"3 i3", "2 i2", "1 i1"}));
+    EXPECT_EQ(OnPhone(4), network == 1 ? (Lines{"1 a1", "2 a2"}) : (Lines{"2 a2", "1 a1"})) << code;
     EXPECT_EQ(OnPhone(5), templates) << code;
   }
 }
 
 // Own folders get the phone's numbers when created, and their messages follow them by name; the
-// names are cut to 14 characters on the models that need it.
+// names are cut to 14 characters on the models that need it, never between the halves of a pair.
 TEST_F(MessagesTest, OwnFoldersAreCreatedRenumberedAndTheirNamesCutWhereNeeded) {
+  const std::string pair = "ABCDEFGHIJKLM\xF0\x9F\x98\x80XYZ";  // the pair is the 14th and 15th units
   const std::string folders = R"({"number": 9, "name": "Seventeen chars!!", "phone": [)" + At(1, "in nine") +
-                              R"(]}, {"number": 12, "name": "Fourteen chars", "phone": [)" + At(2, "in twelve") + "]}";
-  for (const auto& [code, longName] : {std::pair{"RH-34", "Seventeen char"}, std::pair{"RH-32", "Seventeen chars!!"}}) {
+                              R"(]}, {"number": 12, "name": "Fourteen chars", "phone": [)" + At(2, "in twelve") +
+                              R"(]}, {"number": 13, "name": ")" + pair + R"(", "phone": []})";
+  for (const auto& [code, longName, pairName] :
+       {std::tuple{"RH-34", "Seventeen char", std::string("ABCDEFGHIJKLM")},
+        std::tuple{"RH-32", "Seventeen chars!!", pair}}) {
     SCOPED_TRACE(code);
     AttachImage(Image(code, 1, folders));
     SelectMessages();
@@ -291,9 +298,9 @@ TEST_F(MessagesTest, OwnFoldersAreCreatedRenumberedAndTheirNamesCutWhereNeeded) 
     ASSERT_EQ(Write(), S_OK);
     EXPECT_EQ(Taken("ComError"), Lines{});
     EXPECT_EQ(Folders(), (Lines{"1 Unread", "2 Inbox", "3 Outbox", "4 Archive", "5 Templates",
-                                std::string("6 ") + longName, "7 Fourteen chars"}));
+                                std::string("6 ") + longName, "7 Fourteen chars", "8 " + pairName}));
     EXPECT_EQ(OnPhone(6), Lines{"1 in nine"});
-    EXPECT_EQ(OnPhone(7), Lines{"2 in twelve"});
+    EXPECT_EQ(OnPhone(7), Lines{"1 in twelve"});
   }
 }
 
@@ -330,6 +337,35 @@ TEST_F(MessagesTest, AFailedStoreSetsNoTitleAndAMessageThePhoneCannotTakeIsRepor
     if (line.rfind("ComError", 0) == 0 || line.rfind("AdapterError", 0) == 0) failures.push_back(line);
   EXPECT_EQ(failures.size(), 1u);
   EXPECT_EQ(OnPhone(3), Lines{"1 kept"});
+}
+
+// A folder that holds more messages than the phone has locations (16 bits) fills them all and is
+// reported once; the other folders are written in full.
+TEST_F(MessagesTest, AFolderBeyondItsLocationsIsFilledAndReportedOnce) {
+  AttachImage(Image("RM-2040", 1, ""));
+  SelectMessages();
+  engine->ReplaceMemory();
+  engine->Catalogue().SetInMemorySubtree(0, false);
+  auto& area = Area();
+  const auto add = [&](int pit, int folder) {
+    auto& message = static_cast<CMessage&>(*area.AddChild(pit));
+    message.SetFolderId(folder);
+    message.SetMemory(QCL_MSG_MEMORY_PHONE);
+    message.SetMessageType(QCL_MSG_GSM_SUBMIT);
+  };
+  for (int i = 0; i < 0xFFFF + 2; ++i) add(PIT_MESSAGE_ARCHIVE, 4);
+  add(PIT_MESSAGE_INBOX, 2);
+  auto& inbox = static_cast<CMessage&>(*area.GetChild(area.GetChildCount() - 1));
+  static_cast<CPropertyPhoneItem&>(*inbox.AddChild(PIT_MESSAGE_MESSAGE)).SetString(BSTR(u"in"), ITEM_READ, S_OK, -1);
+  engine->MarkInMemory(PIT_MESSAGE_ARCHIVE);
+  engine->MarkInMemory(PIT_MESSAGE_INBOX);
+  ASSERT_EQ(Write(), S_OK);
+  EXPECT_EQ(Taken("ComError"), Lines{"ComError(" + std::to_string(DISP_E_OVERFLOW) + ",540)"});
+  const auto store = cache.Get<IQclMessageService>().As<IQclMessageStore>();
+  VARIANT list;
+  ASSERT_EQ(store->ListLocations(0, QCL_MSG_MEMORY_PHONE, QCL_MSG_LIST_ALL, 4, &list), S_OK);
+  EXPECT_EQ(list.parray->Count(), 0xFFFFu);
+  EXPECT_EQ(OnPhone(2), Lines{"1 in"});
 }
 
 // ---- legacy ----

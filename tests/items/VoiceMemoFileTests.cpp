@@ -104,6 +104,35 @@ TEST_F(VoiceMemoFiles, TitlesAreCleanedIntoNamesInTheBackupsDirectory) {
                                                     "VoiceMemo1.WAV", ".._.._up.WAV", "tab_here__next_.WAV"}));
 }
 
+// A title too long for a file name gives a name cut at a whole character, with room left for the
+// temporary name of an atomic copy ("." before, ".~" and 16 hex digits after); the title stays whole.
+TEST_F(VoiceMemoFiles, ALongTitleGivesANameCutAtAWholeCharacterAndStaysWholeItself) {
+  const std::u16string longLatin(300, u'x');
+  const std::u16string longCjk(90, u'\u8A9E');  // 3 bytes each in UTF-8
+  CPhone phone;
+  AddMemo(phone, longLatin, {1});
+  AddMemo(phone, longCjk, {2});
+  AddMemo(phone, longCjk, {3});
+  SaveMessages(phone, backup);
+
+  std::string cjk77;
+  for (int i = 0; i < 77; ++i) cjk77 += "\xE8\xAA\x9E";
+  const std::string cjk76 = cjk77.substr(0, cjk77.size() - 3);
+  const std::set<std::string> expected = {"messages.csv", std::string(231, 'x') + ".WAV", cjk77 + ".WAV",
+                                          cjk76 + "1.WAV"};
+  EXPECT_EQ(FilesIn(Dir()), expected);
+  for (const std::string& name : expected) EXPECT_LE(1 + name.size() + 2 + 16, 255u) << name;
+
+  CPhone loaded;
+  LoadFrom(loaded, PIT_MESSAGES, backup);
+  ASSERT_EQ(Memos(loaded).GetChildCount(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& sample = static_cast<const CObjectPhoneItem&>(*Child(Memos(loaded), i).FindChild(PIT_VOICE_MEMO_SAMPLE));
+    EXPECT_EQ(Value(sample, PIT_VOICE_MEMO_SAMPLE_TITLE)->GetString().str(), i == 0 ? longLatin : longCjk) << i;
+    EXPECT_EQ(Sound(Child(Memos(loaded), i)), "1," + std::to_string(i + 1));
+  }
+}
+
 TEST_F(VoiceMemoFiles, ASecondSaveReplacesTheFilesOfTheFirst) {
   WriteBytes(dir.File("song.wav"), "mine");
   CPhone first;

@@ -37,6 +37,23 @@ TEST(Text, HexDigitsInEitherCaseAndNothingElse) {
   EXPECT_EQ(HexDigitValue(static_cast<char>(0xE1)), -1);
 }
 
+// A cut that would end between the halves of a pair ends before the pair.
+TEST(Text, ACutToALengthNeverSplitsASurrogatePair) {
+  const std::u16string_view text = u"ABCDEFGHIJKLM\U0001F600XYZ";  // the pair is the 14th and 15th units
+  struct Case {
+    std::size_t length;
+    std::u16string_view kept;
+  };
+  const Case cases[] = {
+      {14, u"ABCDEFGHIJKLM"}, {13, u"ABCDEFGHIJKLM"}, {15, u"ABCDEFGHIJKLM\U0001F600"},
+      {0, u""},               {18, text},             {100, text},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutToLength(text, c.length), c.kept) << c.length;
+  EXPECT_EQ(CutToLength(u"\U0001F600", 1), u"");
+  // A lone low half is a whole unit of its own and may end the cut.
+  EXPECT_EQ(CutLength(u"a\xDE00" u"b", 2), 2u);
+}
+
 TEST(Text, TrimAndCursor) {
   EXPECT_EQ(Trim(std::u16string_view(u"\u00A0 a b\t"), IsValueBlank), u"a b");
   EXPECT_EQ(Trim(std::u16string_view(u"\u00A0a"), IsCSpace<char16_t>), u"\u00A0a");

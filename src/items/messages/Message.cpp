@@ -347,7 +347,8 @@ void CMessage::ReadLegacyTimeStamp(CTaskContext& ctx, IQclLegacyMessage& message
     ctx.ReportAdapterError(LastErrorOf(service), GetPit());
     return;
   }
-  // Two-digit years: 80 to 99 are the last century's.
+  // Two-digit years: 80 to 99 are the last century's, so 99 is 1999, not 2099. The phones that
+  // stamp two digits kept the years 1980 to 2079, and no message of theirs is from after 2079.
   if (year >= 0 && year < 80) year += 2000;
   else if (year >= 80 && year < 100) year += 1900;
   // Parts that make no date (a message without a time stamp has zeros) give day 0.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 #include <string>
 
 #include "items/CsvFile.h"
@@ -12,6 +14,7 @@
 #include "items/messages/VoiceMemos.h"
 #include "platform/com.h"
 #include "platform/safearray.h"
+#include "platform/text.h"
 #include "qcl/QclMessages.h"
 #include "taskapi/TaskContext.h"
 
@@ -31,6 +34,7 @@ constexpr int kUnreadFolder = 1;
 constexpr int kTemplatesFolder = 5;
 constexpr LONG kLastFolderNumber = 255;  // the folder list takes numbers of 8 bits
 constexpr std::size_t kShortFolderName = 14;
+constexpr LONG kLastLocation = 0xFFFF;  // locations are 16 bits
 constexpr LONG kLegacyNothingThere = QCL_ERROR_MSG_LEGACY_EMPTY;
 
 int PresetTemplates(CTaskContext& ctx) { return ctx.IsGsmPhone() ? 20 : 15; }
@@ -76,7 +80,7 @@ bool Elements(const VARIANT& v, VARTYPE vt, std::vector<T>& out) {
 BSTR CutFolderName(CTaskContext& ctx, const BSTR& name) {
   const std::u16string_view text = name.str();
   if (text.size() > kShortFolderName && ctx.HasTrait(kModelShortFolderNames)) {
-    return BSTR(text.substr(0, kShortFolderName));
+    return BSTR(tsl::text::CutToLength(text, kShortFolderName));
   }
   return name;
 }
@@ -422,8 +426,11 @@ std::vector<std::pair<LONG, LONG>> CMessages::CreateFolders(CTaskContext& ctx) {
 
 void CMessages::StoreMessages(CTaskContext& ctx, const std::vector<std::pair<LONG, LONG>>& renumbered) {
   const auto service = TaskService<IQclMessageService>(ctx);
-  LONG templateLocation = PresetTemplates(ctx);
-  LONG otherLocation = 0;
+  // Each folder and memory numbers its own locations, from 1 and the templates above the presets:
+  // the phone takes locations of 16 bits, and one count over every folder would run out long before
+  // any folder is full.
+  std::map<std::pair<LONG, LONG>, LONG> lastLocations;  // by memory and folder
+  std::set<std::pair<LONG, LONG>> full;                 // reported once each
   // The message class is looked up once: a lookup per message would read the registry per message.
   tsl::com::ComPtr<IClassFactory> factory;
   const HRESULT found =
@@ -445,7 +452,13 @@ void CMessages::StoreMessages(CTaskContext& ctx, const std::vector<std::pair<LON
       const auto it = std::find_if(renumbered.begin(), renumbered.end(), [&](const auto& p) { return p.first == folder; });
       if (it != renumbered.end()) folder = it->second;
     }
-    const LONG location = folder == kTemplatesFolder ? ++templateLocation : ++otherLocation;
+    const std::pair<LONG, LONG> key{memory, folder};
+    LONG& last = lastLocations.try_emplace(key, folder == kTemplatesFolder ? PresetTemplates(ctx) : 0).first->second;
+    if (last >= kLastLocation) {
+      if (full.insert(key).second) ctx.ReportComError(_com_error(DISP_E_OVERFLOW), pit);
+      continue;
+    }
+    const LONG location = ++last;
     if (hr = service->StoreMessage(memory, folder, location, object.Get()); FAILED(hr)) {
       ctx.ReportFailure(hr, pit);
       continue;

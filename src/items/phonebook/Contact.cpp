@@ -10,6 +10,7 @@
 #include "items/Pits.h"
 #include "items/PropertyPhoneItem.h"
 #include "items/QclCalls.h"
+#include "platform/text.h"
 #include "qcl/QclPhonebook.h"
 
 namespace {
@@ -92,9 +93,7 @@ constexpr std::size_t kLongestNameAnyPhoneTakes = 1 << 16;
 // How much of the name stays without its last `cut` characters, never ending inside a surrogate
 // pair.
 std::size_t KeptNameLength(std::u16string_view name, std::size_t cut) {
-  std::u16string_view kept = name.substr(0, name.size() - std::min(cut, name.size()));
-  if (!kept.empty() && kept.back() >= 0xD800 && kept.back() <= 0xDBFF) kept.remove_suffix(1);
-  return kept.size();
+  return tsl::text::CutLength(name, name.size() - std::min(cut, name.size()));
 }
 
 }  // namespace
@@ -302,7 +301,7 @@ void CContact::FillEntry(CTaskContext& ctx, IQclPhonebookEntry& entry, bool choo
         std::size_t count = chars.size();
         if (type == QCL_FIELD_NAME) {
           if constexpr (std::is_same_v<decltype(chars), std::u16string_view>)
-            count = KeptNameLength(chars.substr(0, std::min(count, kLongestNameAnyPhoneTakes)), cut);
+            count = KeptNameLength(tsl::text::CutToLength(chars, kLongestNameAnyPhoneTakes), cut);
           else
             count -= std::min(cut, count);  // a short text of characters below U+0100: no pairs
         }
