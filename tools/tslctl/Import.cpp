@@ -385,6 +385,16 @@ bool HasRecurrenceParts(const icalrecurrencetype& rule) {
   return false;
 }
 
+// BYMONTH=2;BYMONTHDAY=-1 and no other part, end or count.
+bool IsLastDayOfFebruary(icalrecurrencetype rule) {
+  if (rule.by_month[0] != 2 || rule.by_month[1] != ICAL_RECURRENCE_ARRAY_MAX || rule.by_month_day[0] != -1 ||
+      rule.by_month_day[1] != ICAL_RECURRENCE_ARRAY_MAX)
+    return false;
+  rule.by_month[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_month_day[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  return !HasRecurrenceParts(rule);
+}
+
 // An entry of the file on its way to a record: what it says, in the phone's terms.
 struct Entry {
   std::string kind;
@@ -409,6 +419,10 @@ void ReadRecurrence(icalcomponent* c, Entry& entry, bool yearlyExpected) {
   else if (rule.freq == ICAL_WEEKLY_RECURRENCE && interval == 2) hours = 336;
   else if (rule.freq == ICAL_YEARLY_RECURRENCE && interval == 1) hours = 65535;
   if (yearlyExpected && hours == 65535 && !HasRecurrenceParts(rule)) return;
+  // A 29 February birthday as it is exported, on the month's last day in common years.
+  if (yearlyExpected && hours == 65535 && entry.start && entry.start->month == 2 && entry.start->day == 29 &&
+      IsLastDayOfFebruary(rule))
+    return;
   if (hours == 0) {
     entry.leftOut.push_back(std::string("RRULE ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
                             " (the phone repeats daily, weekly, every two weeks or yearly)");
