@@ -254,6 +254,39 @@ TEST_F(ImportTest, RecurrenceAndAlarmsTheirPhoneEquals) {
   }
 }
 
+TEST_F(ImportTest, ZonedTimesAsTheStandardReadsThem) {
+  const auto calendar = [](const std::string& zones, const std::string& lines) {
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//t//t//EN\n" + zones +
+           "BEGIN:VEVENT\nUID:1\nDTSTAMP:20240101T000000Z\nSUMMARY:Sauna\n" + lines + "END:VEVENT\nEND:VCALENDAR\n";
+  };
+  const struct {
+    const char* phoneZone;  // the phone's local time, as TZ
+    std::string text;
+    const char* start;  // the meeting's 1422
+    const char* end;    // 1421
+    const char* warning;
+  } cases[] = {
+      // A zone the file does not define and no database knows: UTC, and said, once for the entry.
+      {"JST-9", calendar("", "DTSTART;TZID=EEST:20240610T120000\nDTEND;TZID=EEST:20240610T130000\n"),
+       "2024-06-10T21:00", "2024-06-10T22:00",
+       "cal.ics:4: \"Sauna\": the time zone \"EEST\" is unknown (no VTIMEZONE and no zone of that name); its times "
+       "are read as UTC"},
+      {"JST-9", calendar("", "DTSTART;TZID=EEST:20240610T120000\nDURATION:PT30M\n"), "2024-06-10T21:00",
+       "2024-06-10T21:30", "\"EEST\" is unknown"},
+  };
+  for (const auto& c : cases) {
+    setenv("TZ", c.phoneZone, 1);
+    tzset();
+    const Imported imported = Read("cal.ics", c.text);
+    ASSERT_EQ(imported.calendar.size(), 1u) << c.text;
+    EXPECT_EQ(imported.calendar[0].Text(PIT_CLDR2_MEETING_START_TIME), Utf8ToUtf16(c.start)) << c.text;
+    EXPECT_EQ(imported.calendar[0].Text(PIT_CLDR2_MEETING_END_TIME), Utf8ToUtf16(c.end)) << c.text;
+    if (*c.warning) EXPECT_TRUE(Warned(imported, c.warning)) << c.text << (imported.warnings.empty() ? "" : imported.warnings[0]);
+    else EXPECT_TRUE(imported.warnings.empty()) << imported.warnings[0];
+    EXPECT_LE(imported.warnings.size(), 1u) << c.text;
+  }
+}
+
 TEST_F(ImportTest, MalformedFilesAreErrorsWithFileAndLine) {
   const struct {
     const char* name;

@@ -404,7 +404,29 @@ struct Entry {
   long long alarmType = 0;
   long long alarmMinutes = -1;
   std::vector<std::string> leftOut;
+  std::vector<std::string> notes;  // how a value was read, for a warning of its own
 };
+
+// A DTSTART or DTEND whose TZID neither the file's VTIMEZONEs nor libical's zones know is read as
+// UTC and the zone named: read as floating time it would be off by the zone's offset, unseen.
+void ReadUnknownZonesAsUtc(icalcomponent* c, Entry& entry) {
+  std::set<std::string> named;
+  for (const icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
+    icalproperty* p = icalcomponent_get_first_property(c, kind);
+    icalparameter* tzid = p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+    if (!tzid) continue;
+    icaltimetype time = icalproperty_get_datetime_with_component(p, c);
+    if (icaltime_is_null_time(time) || time.is_date || time.zone != nullptr) continue;
+    const char* zone = icalparameter_get_tzid(tzid);
+    if (named.insert(zone ? zone : "").second)
+      entry.notes.push_back("the time zone \"" + std::string(zone ? zone : "") +
+                            "\" is unknown (no VTIMEZONE and no zone of that name); its times are read as UTC");
+    time.zone = icaltimezone_get_utc_timezone();
+    icalproperty_remove_parameter_by_kind(p, ICAL_TZID_PARAMETER);
+    if (kind == ICAL_DTSTART_PROPERTY) icalproperty_set_dtstart(p, time);
+    else icalproperty_set_dtend(p, time);
+  }
+}
 
 void ReadRecurrence(icalcomponent* c, Entry& entry, bool yearlyExpected) {
   icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
@@ -471,6 +493,7 @@ void NoteLeftOut(icalcomponent* c, const std::set<std::string>& used, Entry& ent
 }
 
 std::optional<Record> EventRecord(icalcomponent* c, Entry& entry) {
+  ReadUnknownZonesAsUtc(c, entry);
   const icaltimetype start = icalcomponent_get_dtstart(c);
   const bool wholeDay = !icaltime_is_null_time(start) && start.is_date;
   if (!icaltime_is_null_time(start)) entry.start = LocalTime(start);
@@ -659,6 +682,8 @@ void ReadCalendar(const Source& source, Imported& out) {
                                  " has no place on the phone and is left out");
           continue;
       }
+      for (const std::string& note : entry.notes)
+        out.warnings.push_back(Where(source.fileName, line) + ": \"" + entry.summary + "\": " + note);
       if (!entry.leftOut.empty())
         out.warnings.push_back(Where(source.fileName, line) + ": \"" + entry.summary + "\": " + Join(entry.leftOut) +
                                (entry.leftOut.size() == 1 ? " has" : " have") + " no place on the phone and " +
