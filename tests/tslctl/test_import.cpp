@@ -255,6 +255,11 @@ TEST_F(ImportTest, RecurrenceAndAlarmsTheirPhoneEquals) {
 }
 
 TEST_F(ImportTest, ZonedTimesAsTheStandardReadsThem) {
+  constexpr const char* kBerlin =
+      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+      "DTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+      "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nDTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+      "END:STANDARD\nEND:VTIMEZONE\n";
   const auto calendar = [](const std::string& zones, const std::string& lines) {
     return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//t//t//EN\n" + zones +
            "BEGIN:VEVENT\nUID:1\nDTSTAMP:20240101T000000Z\nSUMMARY:Sauna\n" + lines + "END:VEVENT\nEND:VCALENDAR\n";
@@ -273,6 +278,16 @@ TEST_F(ImportTest, ZonedTimesAsTheStandardReadsThem) {
        "are read as UTC"},
       {"JST-9", calendar("", "DTSTART;TZID=EEST:20240610T120000\nDURATION:PT30M\n"), "2024-06-10T21:00",
        "2024-06-10T21:30", "\"EEST\" is unknown"},
+      // 02:30 on the day summer time ends comes twice: the first, still in summer time.
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20241027T023000\n"), "2024-10-27T00:30",
+       "2024-10-27T00:30", ""},
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20241027T033000\n"), "2024-10-27T02:30",
+       "2024-10-27T02:30", ""},
+      // 02:30 on the day summer time begins does not exist: the offset from before the gap, so 03:30.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20240331T023000\n"),
+       "2024-03-31T03:30", "2024-03-31T03:30", ""},
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20240331T023000\n"), "2024-03-31T01:30",
+       "2024-03-31T01:30", ""},
   };
   for (const auto& c : cases) {
     setenv("TZ", c.phoneZone, 1);

@@ -345,11 +345,31 @@ std::vector<std::size_t> CheckCalendarLines(std::string_view text, const std::st
   return starts;
 }
 
+// The UTC offset, in seconds, of `zone` at `utc` (seconds since 1970).
+int OffsetAt(const icaltimezone* zone, std::time_t utc) {
+  icaltimetype t = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
+  int daylight = 0;
+  return icaltimezone_get_utc_offset_of_utc_time(const_cast<icaltimezone*>(zone), &t, &daylight);
+}
+
+// A wall time in a zone as seconds since 1970. A time the change back to standard time shows twice
+// is its first occurrence, and one the change forward skips takes the offset from before the gap
+// (02:30 becomes 03:30), as RFC 5545 reads them; libical's own conversion gives the later one.
+std::time_t ZoneSeconds(icaltimetype time) {
+  const std::time_t wall = icaltime_as_timet(time);  // its fields as if they were UTC
+  const int before = OffsetAt(time.zone, wall - 43200), after = OffsetAt(time.zone, wall + 43200);
+  const std::time_t early = wall - before, late = wall - after;
+  const bool earlyHolds = OffsetAt(time.zone, early) == before, lateHolds = OffsetAt(time.zone, late) == after;
+  if (earlyHolds && lateHolds) return std::min(early, late);
+  if (lateHolds) return late;
+  return early;
+}
+
 // A time of the file as the phone's local time: floating times as they are, times in UTC or a
 // zone converted.
 DateTime LocalTime(icaltimetype time) {
   if (!time.is_date && (icaltime_is_utc(time) || time.zone != nullptr)) {
-    const std::time_t seconds = icaltime_as_timet_with_zone(time, time.zone);
+    const std::time_t seconds = icaltime_is_utc(time) ? icaltime_as_timet(time) : ZoneSeconds(time);
     std::tm local{};
     localtime_r(&seconds, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
