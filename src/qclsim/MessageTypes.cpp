@@ -4,6 +4,7 @@
 #include <array>
 
 #include "qcl/QclMessage.h"
+#include "qclsim/PhoneSections.h"
 
 namespace tsl::qclsim {
 
@@ -57,23 +58,14 @@ const std::array<MessageTypeInfo, 11> kTypes = {{
 }};
 
 std::string DateText(DATE date) {
-  tsl::platform::DateParts p;
-  if (!tsl::platform::DateToParts(date, p)) p = {1899, 12, 30, 0, 0, 0, 0, 0};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                p.second);
-  return text;
+  const std::string text = FormatImageTime(date);
+  return text.empty() ? "1899-12-30T00:00:00" : text;
 }
 
 DATE DateOf(const CImageNode& node, const std::string& key) {
-  const std::string text = node.String(key);
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  char end = 0;
-  DATE date = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &end) != 6 ||
-      !tsl::platform::PartsToDate(y, mo, d, h, mi, s, date))
-    node.Fail(key, "expected a date \"YYYY-MM-DDTHH:MM:SS\"");
-  return date;
+  const std::optional<DATE> date = ParseImageTime(node.String(key));
+  if (!date) node.Fail(key, "expected a date \"YYYY-MM-DDTHH:MM:SS\"");
+  return *date;
 }
 
 }  // namespace

@@ -39,24 +39,24 @@ std::string FormatImageTime(DATE value) {
 }
 
 std::optional<DATE> ParseImageTime(const std::string& text) {
-  unsigned y, mo, d, h, mi, s;
-  char tail;
-  if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) {
+  // Exactly "YYYY-MM-DDTHH:MM:SS": every field its full width of digits, so "2026-1-2T8:0:0", signs and
+  // spaces are refused wherever an image holds a date.
+  static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+  }
+  const auto field = [&text](std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  DATE value = 0;
+  if (!tsl::platform::PartsToDate(field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2),
+                                  field(17, 2), value)) {
     return std::nullopt;
   }
-  const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)), std::chrono::month(mo),
-                                        std::chrono::day(d)};
-  if (y < 100 || !ymd.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  DATE value = 0;
-  if (!SystemTimeToVariantTime(&st, &value)) return std::nullopt;
   return value;
 }
 

@@ -116,6 +116,14 @@ const BadImage kBadImages[] = {
      "\"voiceMemos[0].id\": expected a value from 1 to 32767, not 40000"},
     {"memo time", [](Json& j) { j["voiceMemos"][0]["recordTime"] = "yesterday"; },
      "\"voiceMemos[0].recordTime\": expected a time as YYYY-MM-DDTHH:MM:SS"},
+    // Dates: every section reads the one form, each field its full width of digits.
+    {"message date with short fields",
+     [](Json& j) { j["messages"]["folders"][1]["sim"][0]["message"]["values"]["17"] = "2026-1-2T8:0:0"; },
+     "\"messages.folders[1].sim[0].message.values.17\": expected a date \"YYYY-MM-DDTHH:MM:SS\""},
+    {"clock with a space for a digit", [](Json& j) { j["clock"] = "2026-01-02T08:00: 5"; },
+     "\"clock\": expected a time as YYYY-MM-DDTHH:MM:SS"},
+    {"memo time with a sign", [](Json& j) { j["voiceMemos"][0]["alarmTime"] = "2026-+1-02T08:00:00"; },
+     "\"voiceMemos[0].alarmTime\": expected a time as YYYY-MM-DDTHH:MM:SS"},
     {"memo sound", [](Json& j) { j["voiceMemos"][1]["sound"] = "52x9"; },
      "\"voiceMemos[1].sound\": expected hexadecimal digits"},
     // SMS settings.

@@ -1,5 +1,6 @@
 // Export: the properties each kind of entry and contact becomes, line by line.
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <algorithm>
 #include <sstream>
@@ -106,6 +107,41 @@ TEST(ExportCalendar, EachKindOfEntryGivesItsProperties) {
     EXPECT_TRUE(HasLines(lines, c.lines, c.absent)) << c.record;
     EXPECT_TRUE(HasLines(lines, {"BEGIN:VCALENDAR", "VERSION:2.0", "DTSTAMP:20260101T000000Z"})) << c.record;
   }
+}
+
+// The first four days a reader of the standard gives the exported entry.
+std::vector<std::string> FirstFourDays(const std::string& text) {
+  std::vector<std::string> days;
+  icalcomponent* root = icalparser_parse_string(text.c_str());
+  if (!root) return days;
+  icalcomponent* event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+  icalproperty* rrule = event ? icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) : nullptr;
+  if (rrule) {
+    icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), icalcomponent_get_dtstart(event));
+    for (icaltimetype t = icalrecur_iterator_next(it); it && !icaltime_is_null_time(t) && days.size() < 4;
+         t = icalrecur_iterator_next(it))
+      days.push_back(icaltime_as_ical_string(t));
+    icalrecur_iterator_free(it);
+  }
+  icalcomponent_free(root);
+  return days;
+}
+
+TEST(ExportCalendar, ALeapDayBirthdayComesEveryYear) {
+  const struct {
+    const char* record;
+    std::vector<std::string> days;
+  } cases[] = {
+      {"1430\tPIT_CLDR2_BIRTHDAY\t1431\t2024-02-29T00:00\t1433\tLeap\t1434\t0\t1435\t1964",
+       {"20240229", "20250228", "20260228", "20270228"}},
+      {"440\tPIT_CLDR_BIRTHDAY\t441\tLeap\t442\t1964-02-29T00:00",
+       {"19640229", "19650228", "19660228", "19670228"}},
+      // Any other day keeps its own date.
+      {"1430\tPIT_CLDR2_BIRTHDAY\t1431\t2023-02-28T00:00\t1433\tEve\t1434\t0",
+       {"20230228", "20240228", "20250228", "20260228"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FirstFourDays(CalendarToICalendar({Line(c.record)}, "20260101T000000Z")), c.days) << c.record;
 }
 
 TEST(ExportCalendar, UidsAreStableAndDistinct) {

@@ -254,6 +254,54 @@ TEST_F(ImportTest, RecurrenceAndAlarmsTheirPhoneEquals) {
   }
 }
 
+TEST_F(ImportTest, ZonedTimesAsTheStandardReadsThem) {
+  constexpr const char* kBerlin =
+      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+      "DTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+      "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nDTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+      "END:STANDARD\nEND:VTIMEZONE\n";
+  const auto calendar = [](const std::string& zones, const std::string& lines) {
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//t//t//EN\n" + zones +
+           "BEGIN:VEVENT\nUID:1\nDTSTAMP:20240101T000000Z\nSUMMARY:Sauna\n" + lines + "END:VEVENT\nEND:VCALENDAR\n";
+  };
+  const struct {
+    const char* phoneZone;  // the phone's local time, as TZ
+    std::string text;
+    const char* start;  // the meeting's 1422
+    const char* end;    // 1421
+    const char* warning;
+  } cases[] = {
+      // A zone the file does not define and no database knows: UTC, and said, once for the entry.
+      {"JST-9", calendar("", "DTSTART;TZID=EEST:20240610T120000\nDTEND;TZID=EEST:20240610T130000\n"),
+       "2024-06-10T21:00", "2024-06-10T22:00",
+       "cal.ics:4: \"Sauna\": the time zone \"EEST\" is unknown (no VTIMEZONE and no zone of that name); its times "
+       "are read as UTC"},
+      {"JST-9", calendar("", "DTSTART;TZID=EEST:20240610T120000\nDURATION:PT30M\n"), "2024-06-10T21:00",
+       "2024-06-10T21:30", "\"EEST\" is unknown"},
+      // 02:30 on the day summer time ends comes twice: the first, still in summer time.
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20241027T023000\n"), "2024-10-27T00:30",
+       "2024-10-27T00:30", ""},
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20241027T033000\n"), "2024-10-27T02:30",
+       "2024-10-27T02:30", ""},
+      // 02:30 on the day summer time begins does not exist: the offset from before the gap, so 03:30.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20240331T023000\n"),
+       "2024-03-31T03:30", "2024-03-31T03:30", ""},
+      {"UTC", calendar(kBerlin, "DTSTART;TZID=Europe/Berlin:20240331T023000\n"), "2024-03-31T01:30",
+       "2024-03-31T01:30", ""},
+  };
+  for (const auto& c : cases) {
+    setenv("TZ", c.phoneZone, 1);
+    tzset();
+    const Imported imported = Read("cal.ics", c.text);
+    ASSERT_EQ(imported.calendar.size(), 1u) << c.text;
+    EXPECT_EQ(imported.calendar[0].Text(PIT_CLDR2_MEETING_START_TIME), Utf8ToUtf16(c.start)) << c.text;
+    EXPECT_EQ(imported.calendar[0].Text(PIT_CLDR2_MEETING_END_TIME), Utf8ToUtf16(c.end)) << c.text;
+    if (*c.warning) EXPECT_TRUE(Warned(imported, c.warning)) << c.text << (imported.warnings.empty() ? "" : imported.warnings[0]);
+    else EXPECT_TRUE(imported.warnings.empty()) << imported.warnings[0];
+    EXPECT_LE(imported.warnings.size(), 1u) << c.text;
+  }
+}
+
 TEST_F(ImportTest, MalformedFilesAreErrorsWithFileAndLine) {
   const struct {
     const char* name;
@@ -296,6 +344,8 @@ const char* const kCalendar[] = {
     "1440\tPIT_CLDR2_CALLTO\t1441\t2024-05-11T17:00\t1442\t+358401234567\t1443\tAnna Berg\t1444\t1\t1445\t5\t"
     "1446\t0\t1447\t32\t1448\t0",
     "1430\tPIT_CLDR2_BIRTHDAY\t1431\t2024-07-14T00:00\t1432\t1440\t1433\tCecilia Dahl\t1434\t2\t1435\t1985\t"
+    "1436\t0\t1437\t32",
+    "1430\tPIT_CLDR2_BIRTHDAY\t1431\t2024-02-29T00:00\t1432\t-1\t1433\tLeap Day\t1434\t0\t1435\t1964\t"
     "1436\t0\t1437\t32",
     "1450\tPIT_CLDR2_MEMO\t1451\t2024-06-02T00:00\t1452\t2024-06-01T00:00\t1453\tWater the plants\\nand the lawn\t"
     "1454\t336\t1455\t0\t1456\t-1\t1457\t0\t1458\t32",

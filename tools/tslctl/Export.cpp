@@ -170,6 +170,11 @@ void AddRecurrence(icalcomponent* event, long long hours) {
   AddX(event, ic::kRecurrenceProperty, std::to_string(hours));
 }
 
+void AddBirthdayRecurrence(icalcomponent* event, const std::optional<DateTime>& date) {
+  const char* rule = date ? ic::BirthdayRule(*date) : "FREQ=YEARLY";
+  icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule)));
+}
+
 void AddSecrecyAndPriority(icalcomponent* event, const Record& record, int secrecyPit, int priorityPit) {
   AddNumberX(event, ic::kSecrecyProperty, record, secrecyPit);
   AddNumberX(event, ic::kPriorityProperty, record, priorityPit);
@@ -243,9 +248,10 @@ Component CalendarComponent(const Record& r) {
     }
     case PIT_CLDR2_BIRTHDAY: {
       c = event("BIRTHDAY");
-      SetStart(c.get(), DateOf(r, PIT_CLDR2_BIRTHDAY_BIRTHDAY), true);
+      const auto date = DateOf(r, PIT_CLDR2_BIRTHDAY_BIRTHDAY);
+      SetStart(c.get(), date, true);
       summary(c.get(), TextOf(r, PIT_CLDR2_BIRTHDAY_NAME));
-      icalcomponent_add_property(c.get(), icalproperty_new_rrule(icalrecurrencetype_from_string("FREQ=YEARLY")));
+      AddBirthdayRecurrence(c.get(), date);
       AddNumberX(c.get(), ic::kBirthYearProperty, r, PIT_CLDR2_BIRTHDAY_YEAR);
       AddSecondAlarm(c.get(), r, PIT_CLDR2_BIRTHDAY_ALARM_TYPE, PIT_CLDR2_BIRTHDAY_ALARM_TIME,
                      TextOf(r, PIT_CLDR2_BIRTHDAY_NAME));
@@ -298,7 +304,7 @@ Component CalendarComponent(const Record& r) {
       const auto date = DateOf(r, PIT_CLDR_BIRTHDAY_DATE), alarm = DateOf(r, PIT_CLDR_BIRTHDAY_ALARMDATE);
       SetStart(c.get(), date, true);
       summary(c.get(), TextOf(r, PIT_CLDR_BIRTHDAY_NAME));
-      icalcomponent_add_property(c.get(), icalproperty_new_rrule(icalrecurrencetype_from_string("FREQ=YEARLY")));
+      AddBirthdayRecurrence(c.get(), date);
       if (date) AddX(c.get(), ic::kBirthYearProperty, std::to_string(date->year));
       const bool audio = r.Find(PIT_CLDR_BIRTHDAY_AUDIO) && tslformat::ParseBool(*r.Find(PIT_CLDR_BIRTHDAY_AUDIO));
       if (alarm) AddAlarm(c.get(), MinutesBefore(date, alarm), audio, TextOf(r, PIT_CLDR_BIRTHDAY_NAME));

@@ -345,11 +345,31 @@ std::vector<std::size_t> CheckCalendarLines(std::string_view text, const std::st
   return starts;
 }
 
+// The UTC offset, in seconds, of `zone` at `utc` (seconds since 1970).
+int OffsetAt(const icaltimezone* zone, std::time_t utc) {
+  icaltimetype t = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
+  int daylight = 0;
+  return icaltimezone_get_utc_offset_of_utc_time(const_cast<icaltimezone*>(zone), &t, &daylight);
+}
+
+// A wall time in a zone as seconds since 1970. A time the change back to standard time shows twice
+// is its first occurrence, and one the change forward skips takes the offset from before the gap
+// (02:30 becomes 03:30), as RFC 5545 reads them; libical's own conversion gives the later one.
+std::time_t ZoneSeconds(icaltimetype time) {
+  const std::time_t wall = icaltime_as_timet(time);  // its fields as if they were UTC
+  const int before = OffsetAt(time.zone, wall - 43200), after = OffsetAt(time.zone, wall + 43200);
+  const std::time_t early = wall - before, late = wall - after;
+  const bool earlyHolds = OffsetAt(time.zone, early) == before, lateHolds = OffsetAt(time.zone, late) == after;
+  if (earlyHolds && lateHolds) return std::min(early, late);
+  if (lateHolds) return late;
+  return early;
+}
+
 // A time of the file as the phone's local time: floating times as they are, times in UTC or a
 // zone converted.
 DateTime LocalTime(icaltimetype time) {
   if (!time.is_date && (icaltime_is_utc(time) || time.zone != nullptr)) {
-    const std::time_t seconds = icaltime_as_timet_with_zone(time, time.zone);
+    const std::time_t seconds = icaltime_is_utc(time) ? icaltime_as_timet(time) : ZoneSeconds(time);
     std::tm local{};
     localtime_r(&seconds, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
@@ -385,6 +405,16 @@ bool HasRecurrenceParts(const icalrecurrencetype& rule) {
   return false;
 }
 
+// BYMONTH=2;BYMONTHDAY=-1 and no other part, end or count.
+bool IsLastDayOfFebruary(icalrecurrencetype rule) {
+  if (rule.by_month[0] != 2 || rule.by_month[1] != ICAL_RECURRENCE_ARRAY_MAX || rule.by_month_day[0] != -1 ||
+      rule.by_month_day[1] != ICAL_RECURRENCE_ARRAY_MAX)
+    return false;
+  rule.by_month[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_month_day[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  return !HasRecurrenceParts(rule);
+}
+
 // An entry of the file on its way to a record: what it says, in the phone's terms.
 struct Entry {
   std::string kind;
@@ -394,7 +424,29 @@ struct Entry {
   long long alarmType = 0;
   long long alarmMinutes = -1;
   std::vector<std::string> leftOut;
+  std::vector<std::string> notes;  // how a value was read, for a warning of its own
 };
+
+// A DTSTART or DTEND whose TZID neither the file's VTIMEZONEs nor libical's zones know is read as
+// UTC and the zone named: read as floating time it would be off by the zone's offset, unseen.
+void ReadUnknownZonesAsUtc(icalcomponent* c, Entry& entry) {
+  std::set<std::string> named;
+  for (const icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
+    icalproperty* p = icalcomponent_get_first_property(c, kind);
+    icalparameter* tzid = p ? icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) : nullptr;
+    if (!tzid) continue;
+    icaltimetype time = icalproperty_get_datetime_with_component(p, c);
+    if (icaltime_is_null_time(time) || time.is_date || time.zone != nullptr) continue;
+    const char* zone = icalparameter_get_tzid(tzid);
+    if (named.insert(zone ? zone : "").second)
+      entry.notes.push_back("the time zone \"" + std::string(zone ? zone : "") +
+                            "\" is unknown (no VTIMEZONE and no zone of that name); its times are read as UTC");
+    time.zone = icaltimezone_get_utc_timezone();
+    icalproperty_remove_parameter_by_kind(p, ICAL_TZID_PARAMETER);
+    if (kind == ICAL_DTSTART_PROPERTY) icalproperty_set_dtstart(p, time);
+    else icalproperty_set_dtend(p, time);
+  }
+}
 
 void ReadRecurrence(icalcomponent* c, Entry& entry, bool yearlyExpected) {
   icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
@@ -409,6 +461,10 @@ void ReadRecurrence(icalcomponent* c, Entry& entry, bool yearlyExpected) {
   else if (rule.freq == ICAL_WEEKLY_RECURRENCE && interval == 2) hours = 336;
   else if (rule.freq == ICAL_YEARLY_RECURRENCE && interval == 1) hours = 65535;
   if (yearlyExpected && hours == 65535 && !HasRecurrenceParts(rule)) return;
+  // A 29 February birthday as it is exported, on the month's last day in common years.
+  if (yearlyExpected && hours == 65535 && entry.start && entry.start->month == 2 && entry.start->day == 29 &&
+      IsLastDayOfFebruary(rule))
+    return;
   if (hours == 0) {
     entry.leftOut.push_back(std::string("RRULE ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
                             " (the phone repeats daily, weekly, every two weeks or yearly)");
@@ -457,6 +513,7 @@ void NoteLeftOut(icalcomponent* c, const std::set<std::string>& used, Entry& ent
 }
 
 std::optional<Record> EventRecord(icalcomponent* c, Entry& entry) {
+  ReadUnknownZonesAsUtc(c, entry);
   const icaltimetype start = icalcomponent_get_dtstart(c);
   const bool wholeDay = !icaltime_is_null_time(start) && start.is_date;
   if (!icaltime_is_null_time(start)) entry.start = LocalTime(start);
@@ -645,6 +702,8 @@ void ReadCalendar(const Source& source, Imported& out) {
                                  " has no place on the phone and is left out");
           continue;
       }
+      for (const std::string& note : entry.notes)
+        out.warnings.push_back(Where(source.fileName, line) + ": \"" + entry.summary + "\": " + note);
       if (!entry.leftOut.empty())
         out.warnings.push_back(Where(source.fileName, line) + ": \"" + entry.summary + "\": " + Join(entry.leftOut) +
                                (entry.leftOut.size() == 1 ? " has" : " have") + " no place on the phone and " +

@@ -31,6 +31,10 @@ std::span<const NumberKind> NumberKinds() { return kNumberKinds; }
 
 std::span<const Recurrence> Recurrences() { return kRecurrences; }
 
+const char* BirthdayRule(const tslformat::DateTime& date) {
+  return date.month == 2 && date.day == 29 ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY";
+}
+
 int RecurrenceHoursFromCode(int code) {
   return code >= 1 && code <= static_cast<int>(std::size(kRecurrences)) ? kRecurrences[code - 1].hours : 0;
 }

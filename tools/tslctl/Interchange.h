@@ -44,6 +44,9 @@ struct Recurrence {
   const char* rule;
 };
 std::span<const Recurrence> Recurrences();
+// A birthday's yearly rule. One on 29 February falls on the month's last day, so that it comes every
+// year: a plain FREQ=YEARLY from that day would come only in leap years.
+const char* BirthdayRule(const tslformat::DateTime& date);
 // The first generation's code as hours, and back (0: none).
 int RecurrenceHoursFromCode(int code);
 
